@@ -1,0 +1,74 @@
+#include "platform/cp437.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace qn {
+
+namespace {
+
+// One glyph per byte, rows of 16.
+constexpr std::array<std::string_view, 256> kGlyphs = {
+    " ", "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+    "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼",
+    " ", "!", "\"", "#", "$", "%", "&", "'", "(", ")", "*", "+", ",", "-", ".", "/",
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ":", ";", "<", "=", ">", "?",
+    "@", "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O",
+    "P", "Q", "R", "S", "T", "U", "V", "W", "X", "Y", "Z", "[", "\\", "]", "^", "_",
+    "`", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o",
+    "p", "q", "r", "s", "t", "u", "v", "w", "x", "y", "z", "{", "|", "}", "~", "⌂",
+    "Ç", "ü", "é", "â", "ä", "à", "å", "ç", "ê", "ë", "è", "ï", "î", "ì", "Ä", "Å",
+    "É", "æ", "Æ", "ô", "ö", "ò", "û", "ù", "ÿ", "Ö", "Ü", "¢", "£", "¥", "₧", "ƒ",
+    "á", "í", "ó", "ú", "ñ", "Ñ", "ª", "º", "¿", "⌐", "¬", "½", "¼", "¡", "«", "»",
+    "░", "▒", "▓", "│", "┤", "╡", "╢", "╖", "╕", "╣", "║", "╗", "╝", "╜", "╛", "┐",
+    "└", "┴", "┬", "├", "─", "┼", "╞", "╟", "╚", "╔", "╩", "╦", "╠", "═", "╬", "╧",
+    "╨", "╤", "╥", "╙", "╘", "╒", "╓", "╫", "╪", "┘", "┌", "█", "▄", "▌", "▐", "▀",
+    "α", "ß", "Γ", "π", "Σ", "σ", "µ", "τ", "Φ", "Θ", "Ω", "δ", "∞", "φ", "ε", "∩",
+    "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
+};
+
+char32_t DecodeUtf8(std::string_view s) {
+  const auto b0 = static_cast<unsigned char>(s[0]);
+  if (b0 < 0x80) return b0;
+  int extra = b0 >= 0xF0 ? 3 : b0 >= 0xE0 ? 2 : 1;
+  char32_t cp = b0 & (0x3F >> extra);
+  for (int i = 1; i <= extra; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+  return cp;
+}
+
+struct ReverseMap {
+  std::array<std::pair<char32_t, uint8_t>, 256> entries{};
+  ReverseMap() {
+    for (int b = 0; b < 256; ++b) entries[b] = {DecodeUtf8(kGlyphs[b]), static_cast<uint8_t>(b)};
+    std::sort(entries.begin(), entries.end());
+  }
+};
+
+const ReverseMap& Reverse() {
+  static const ReverseMap map;
+  return map;
+}
+
+}  // namespace
+
+std::string_view Cp437ToUtf8(uint8_t byte) { return kGlyphs[byte]; }
+
+char32_t Cp437ToUnicode(uint8_t byte) { return DecodeUtf8(kGlyphs[byte]); }
+
+std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
+  if (cp < 0x20 || cp == 0x7F) return static_cast<uint8_t>(cp);
+  if (cp < 0x7F) return static_cast<uint8_t>(cp);
+  const auto& e = Reverse().entries;
+  auto it = std::lower_bound(e.begin(), e.end(), std::pair<char32_t, uint8_t>{cp, 0});
+  if (it != e.end() && it->first == cp && it->second >= 0x80) return it->second;
+  return std::nullopt;
+}
+
+std::string Cp437TextToUtf8(std::string_view text) {
+  std::string out;
+  for (char c : text) out += Cp437ToUtf8(static_cast<uint8_t>(c));
+  return out;
+}
+
+}  // namespace qn

@@ -1,0 +1,68 @@
+// Run-time services: run-time errors, explicit program ends and the chain of exit handlers.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+namespace qn {
+
+// Where a run-time error arose, shown to the sysop as two hex words.
+// Segment = number of the source module (see ModuleNumber), offset = source line.
+struct ErrorAddress {
+  uint16_t segment = 0;
+  uint16_t offset = 0;
+  bool IsNil() const { return segment == 0 && offset == 0; }
+  static ErrorAddress Of(const std::source_location& where);
+};
+
+// Stable number of a source module, from its file name. Numbers are never reused:
+// new modules are appended to the table in runtime.cpp. Unknown files get 0xFFFF.
+uint16_t ModuleNumber(std::string_view file);
+
+// A failure the program does not test for itself (an untested file operation,
+// an arithmetic fault). It unwinds to the program's end, where the exit
+// handling shows the error report with this number.
+class RunError : public std::exception {
+ public:
+  RunError(int code, ErrorAddress where);
+  int code() const { return code_; }
+  ErrorAddress where() const { return where_; }
+  const char* what() const noexcept override { return text_.c_str(); }
+
+ private:
+  int code_;
+  ErrorAddress where_;
+  std::string text_;
+};
+
+[[noreturn]] void RaiseRunError(int code, std::source_location where = std::source_location::current());
+
+// An explicit end of the program with an exit code (no error report).
+struct ProgramHalt {
+  int code;
+};
+
+[[noreturn]] inline void Halt(int code) { throw ProgramHalt{code}; }
+
+// The values the exit handlers read and change, and the chain of handlers itself.
+// A handler is installed in front of the previous one: it keeps the old value of
+// exitProc and puts it back before it returns, so the earlier handlers run after it.
+struct Runtime {
+  int16_t exitCode = 0;
+  ErrorAddress errorAddr;
+  std::function<void()> exitProc;
+
+  // Runs the chain as the program ends, the way a DOS run-time does:
+  // take the head, clear it, call it; repeat while a handler put another back.
+  void RunExitChain();
+
+  // Records how the program ended: an error sets code and address, a halt the code.
+  void EndWith(const RunError& error);
+  void EndWith(const ProgramHalt& halt);
+};
+
+}  // namespace qn

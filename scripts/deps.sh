@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Makes sure the tools the build and the tests need are here.
+# As root it installs what is missing; otherwise it names the packages to install and fails.
+set -euo pipefail
+
+want_tests=${1:-}
+missing=()
+have() { command -v "$1" >/dev/null 2>&1; }
+
+have cmake || missing+=(cmake)
+have g++ || missing+=(g++)
+have make || missing+=(make)
+if [ "$want_tests" = "--tests" ]; then
+  [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+  have tmux || missing+=(tmux)
+fi
+
+if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
+
+if [ "$(id -u)" -eq 0 ] && have apt-get; then
+  echo "Installing: ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq >&2
+  apt-get install -y -qq "${missing[@]}" >&2
+else
+  echo "Missing packages: ${missing[*]}" >&2
+  echo "Install them first, for example: sudo apt-get install ${missing[*]}" >&2
+  exit 1
+fi
