@@ -1,0 +1,23 @@
+// The terminal the sysop runs the program in: raw keys decoded to DOS keys, the screen
+// drawn with ANSI sequences and CP437 glyphs as UTF-8, sending only what changed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/terminal.h"
+
+namespace qn {
+
+class RealTerminal : public Terminal {
+ public:
+  // Takes over the controlling terminal (standard input and output when they are
+  // terminals, else /dev/tty): raw mode, alternate screen, autowrap off, signal handling.
+  // Returns nullptr and sets `error` when there is no terminal at all.
+  static std::unique_ptr<RealTerminal> Open(std::string& error);
+
+  // Gives the terminal back as it was. Safe to call more than once; the destructor calls it.
+  virtual void Restore() = 0;
+};
+
+}  // namespace qn
