@@ -1,0 +1,114 @@
+// QNUTILS in a real terminal emulator: tmux in a pseudo-terminal, keys as tmux sends them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tmux_session.h"
+
+namespace qn::e2e {
+namespace {
+
+// ANSI colour indices of the BIOS colours the screens use.
+constexpr int kRed = 1, kBlue = 4, kLightGrey = 7, kDarkGrey = 8, kLightRed = 9, kLightBlue = 12, kWhite = 15,
+              kBlack = 0;
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The program in the session's own directory, then what the shell sees once it has ended.
+const std::string kCommand =
+    QNUTILS_BIN "; echo \"exit=$?\" > exit.tmp; stty -a > stty.txt; mv exit.tmp exit.txt; exec sleep 60";
+
+const PaneCell& At(const std::vector<PaneRow>& rows, int col, int row) {
+  static const PaneCell none{"?", -2, -2};
+  if (row < 1 || row > static_cast<int>(rows.size())) return none;
+  const PaneRow& r = rows[row - 1];
+  return col >= 1 && col <= static_cast<int>(r.size()) ? r[col - 1] : none;
+}
+
+std::string RowText(const std::vector<PaneRow>& rows, int row, int left, int right) {
+  std::string s;
+  for (int c = left; c <= right; ++c) s += At(rows, c, row).glyph;
+  return s;
+}
+
+bool Highlighted(TmuxSession& t, int row) {
+  const auto rows = t.Cells();
+  return At(rows, 51, row).bg == kLightGrey && At(rows, 51, row).fg == kBlack;
+}
+
+void ExpectMainScreen(const std::vector<PaneRow>& rows) {
+  // Main window: double frame light red on red, title white on red.
+  EXPECT_EQ(At(rows, 1, 1).glyph, "╔");
+  EXPECT_EQ(At(rows, 1, 1).fg, kLightRed);
+  EXPECT_EQ(At(rows, 1, 1).bg, kRed);
+  EXPECT_EQ(At(rows, 70, 21).glyph, "╝");
+  const std::string top = RowText(rows, 1, 1, 70);
+  const auto title = top.find("Quenlor Utility System");
+  ASSERT_NE(title, std::string::npos) << top;
+  // Main menu: double frame light blue on blue over the main window.
+  EXPECT_EQ(At(rows, 50, 2).glyph, "╔");
+  EXPECT_EQ(At(rows, 50, 2).fg, kLightBlue);
+  EXPECT_EQ(At(rows, 50, 2).bg, kBlue);
+  EXPECT_EQ(RowText(rows, 2, 60, 68), "Main Menu");
+  EXPECT_EQ(At(rows, 60, 2).fg, kWhite);
+  EXPECT_EQ(RowText(rows, 3, 51, 65), "Reset Quenlor 6");
+  EXPECT_EQ(RowText(rows, 4, 51, 69), "Edit QN6 Parameters");
+  EXPECT_EQ(RowText(rows, 5, 51, 69), "Quenlor Full-Editor");
+  EXPECT_EQ(RowText(rows, 6, 51, 54), "Quit");
+  EXPECT_EQ(At(rows, 51, 4).fg, kWhite);
+  EXPECT_EQ(At(rows, 51, 4).bg, kBlue);
+  // Status line on row 25: dark grey on light grey.
+  EXPECT_EQ(At(rows, 1, 25).bg, kLightGrey);
+  EXPECT_EQ(At(rows, 1, 25).fg, kDarkGrey);
+}
+
+void ExpectQuitAndRestored(TmuxSession& t) {
+  const std::string exitFile = t.dir() + "/exit.txt";
+  ASSERT_TRUE(t.WaitFor([&] { return std::filesystem::exists(exitFile); })) << t.Text();
+  EXPECT_EQ(ReadFile(exitFile), "exit=0\n");
+  EXPECT_EQ(t.Format("#{alternate_on}|#{cursor_flag}|#{wrap_flag}"), "0|1|1\n");
+  const std::string stty = ReadFile(t.dir() + "/stty.txt");
+  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+}
+
+TEST(QnutilsInTmux, MainMenuInColoursDownMovesTheBarQuitRestoresTheTerminal) {
+  TmuxSession t(kCommand, 80, 25);
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 3); })) << t.Text();
+  ExpectMainScreen(t.Cells());
+  EXPECT_EQ(t.Format("#{alternate_on}"), "1\n");
+
+  t.SendKeys("Down");
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 4); })) << t.Text();
+  EXPECT_FALSE(Highlighted(t, 3));
+
+  t.SendKeys("Down Down");
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 6); })) << t.Text();
+  t.SendKeys("Enter");
+  ExpectQuitAndRestored(t);
+  EXPECT_TRUE(std::filesystem::exists(t.dir() + "/QN6REG.DAT"));
+}
+
+TEST(QnutilsInTmux, SmallTerminalShowsANoticeUntilItIsEnlarged) {
+  TmuxSession t(kCommand, 80, 24);
+  ASSERT_TRUE(t.WaitForText("80x24")) << t.Text();
+  EXPECT_NE(t.Text().find("80x25"), std::string::npos) << t.Text();
+  EXPECT_EQ(t.Text().find("Main Menu"), std::string::npos);
+
+  t.Resize(80, 25);
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 3); })) << t.Text();
+  ExpectMainScreen(t.Cells());
+  t.SendKeys("End Enter");
+  ExpectQuitAndRestored(t);
+}
+
+}  // namespace
+}  // namespace qn::e2e

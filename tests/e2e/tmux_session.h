@@ -1,0 +1,46 @@
+// A private tmux server running one program in an 80-column pseudo-terminal, for end-to-end tests.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qn::e2e {
+
+// One cell of the pane as tmux shows it: the glyph and its ANSI colour indices (0..15, -1 = default).
+struct PaneCell {
+  std::string glyph = " ";
+  int fg = -1;
+  int bg = -1;
+};
+using PaneRow = std::vector<PaneCell>;
+
+// Parses `capture-pane -p -e` output: text with SGR sequences, one line per row.
+std::vector<PaneRow> ParseCapture(const std::string& captured);
+
+class TmuxSession {
+ public:
+  // Starts `command` (run by /bin/sh) in a detached session of the given size.
+  TmuxSession(const std::string& command, int cols, int rows);
+  ~TmuxSession();
+
+  std::string Text();                 // plain text of the pane
+  std::vector<PaneRow> Cells();       // text with colours
+  std::string Format(const std::string& fmt);  // tmux display-message -p
+  void SendKeys(const std::string& keys);      // tmux key names, e.g. "Down"
+  void Resize(int cols, int rows);
+
+  // Polls the pane until `done` holds or the timeout passes; returns whether it held.
+  bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  bool WaitForText(const std::string& needle, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+  const std::string& dir() const { return dir_; }
+
+ private:
+  std::string Tmux(const std::string& args);
+  std::string socket_;
+  std::string dir_;
+};
+
+}  // namespace qn::e2e
