@@ -60,6 +60,13 @@ TEST_F(WindowTest, StartUpClearsTheScreenAndOpensTheStatusLine) {
   EXPECT_EQ(kit.PageAddress, (std::array<uint16_t, 4>{0xB800, 0xB900, 0xBA00, 0xBB00}));
   EXPECT_EQ(m.video.cgaMode(), 0x0D);
   EXPECT_FALSE(kit.ErrorWindow.open);
+
+  // The main program's first ClearWindow wipes the banner in the status line's colour.
+  con.GotoXY(9, 1);
+  kit.ClearWindow();
+  EXPECT_EQ(RowText(page0, 25), std::string(80, ' '));
+  EXPECT_EQ(RowAttrs(page0, 25), Repeat("78", 80));
+  EXPECT_EQ(con.WhereX(), 1);
 }
 
 TEST_F(WindowTest, MainMenuWindowCellByCell) {
