@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "platform/headless_terminal.h"
+#include "platform/machine.h"
+#include "platform/snapshot.h"
+#include "shell/app.h"
+#include "shell/main_menu.h"
+#include "ui/exit_handling.h"
+
+namespace qn {
+namespace {
+
+struct ShellTest : ::testing::Test {
+  HeadlessTerminal term;
+  Machine m{term};
+  App app{m};
+  const uint8_t* screen = m.video.Page(0);
+
+  int Run() {
+    return RunProgram(m, [&] { MainProgram(app); });
+  }
+  // The item under the bar in the last frame the sysop saw (rows 3..6 of the menu).
+  int BarRow() const {
+    int found = 0;
+    for (int row = 3; row <= 11; ++row)
+      if (term.lastFrame().cells[CellOffset(51, row) + 1] == 0x70) found = found ? -1 : row - 2;
+    return found;
+  }
+};
+
+TEST_F(ShellTest, StartUpClearsTheScreenAndShowsTheBannerOnTheStatusLine) {
+  std::string grey;
+  for (int i = 0; i < 80; ++i) grey += "07";
+  for (int row = 1; row <= 24; ++row) ASSERT_EQ(RowAttrs(screen, row), grey) << row;
+  for (int col = 1; col <= 80; ++col) EXPECT_EQ(AttrAt(screen, col, 25), 0x78) << col;
+  EXPECT_NE(RowText(screen, 25).find("QNUTILS"), std::string::npos);
+}
+
+TEST_F(ShellTest, MenuLayoutWhileWaitingForAKey) {
+  EXPECT_THROW(MainProgram(app), ScriptExhausted);
+  const Frame& f = term.lastFrame();
+  const uint8_t* p = f.cells.data();
+  // Main window: text area 2..69 x 2..20, double frame 0x4C, title 0x4F, status line wiped.
+  EXPECT_EQ(RowText(p, 1, 1, 1), "╔");
+  EXPECT_EQ(AttrAt(p, 1, 1), 0x4C);
+  EXPECT_EQ(RowText(p, 21, 70, 70), "╝");
+  const std::string title = "Quenlor Utility System";
+  const int titleCol = (2 + 69 - static_cast<int>(title.size()) + 1) / 2;
+  EXPECT_EQ(RowText(p, 1, titleCol, titleCol + 21), title);
+  EXPECT_EQ(AttrAt(p, titleCol, 1), 0x4F);
+  EXPECT_EQ(AttrAt(p, 10, 10), 0x47);
+  EXPECT_EQ(RowText(p, 25), std::string(80, ' '));
+  EXPECT_EQ(AttrAt(p, 1, 25), 0x78);
+  // Main menu: text area 51..78 x 3..11 over the main window, items 0x1F, bar 0x70.
+  EXPECT_EQ(RowText(p, 2, 50, 50), "╔");
+  EXPECT_EQ(AttrAt(p, 50, 2), 0x19);
+  EXPECT_EQ(RowText(p, 2, 60, 68), "Main Menu");
+  EXPECT_EQ(RowText(p, 3, 51, 78), "Reset Quenlor 6             ");
+  EXPECT_EQ(RowText(p, 4, 51, 69), "Edit QN6 Parameters");
+  EXPECT_EQ(RowText(p, 5, 51, 69), "Quenlor Full-Editor");
+  EXPECT_EQ(RowText(p, 6, 51, 54), "Quit");
+  EXPECT_EQ(AttrAt(p, 51, 3), 0x70);
+  EXPECT_EQ(AttrAt(p, 51, 4), 0x1F);
+  EXPECT_EQ(AttrAt(p, 51, 7), 0x17);  // below the last item: the window's cleared text area
+  EXPECT_EQ(BarRow(), 1);
+}
+
+TEST_F(ShellTest, EveryWayBackToTheMenuStartsOnTheFirstItem) {
+  // Escape, and each tool item, show the menu again with the bar on item 1.
+  const Key ways[][3] = {
+      {keys::Escape, {}, {}},
+      {keys::Down, keys::Enter, {}},
+      {keys::Down, keys::Down, keys::Enter},
+  };
+  for (const auto& way : ways) {
+    for (const Key& k : way)
+      if (!(k == Key{})) term.Press(k);
+  }
+  term.Press(keys::Down);  // where the last showing stops
+  EXPECT_THROW(MainProgram(app), ScriptExhausted);
+  EXPECT_EQ(BarRow(), 2);  // one Down from item 1 on the fresh menu
+}
+
+TEST_F(ShellTest, QuitEndsWithExitCodeZeroAndABlankScreen) {
+  term.Press({keys::Down, keys::Down, keys::Down, keys::Enter});
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(m.runtime.exitCode, 0);
+  EXPECT_EQ(app.kit.TopWindow, nullptr);
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col) {
+      ASSERT_EQ(CharAt(screen, col, row), 0) << col << "," << row;
+      ASSERT_EQ(AttrAt(screen, col, row), 0) << col << "," << row;
+    }
+  EXPECT_EQ(term.keysLeft(), 0u);
+  EXPECT_EQ(m.heap.blocksInUse(), 0u);
+}
+
+}  // namespace
+}  // namespace qn
