@@ -1,0 +1,204 @@
+#include "platform/ansi_writer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/cp437.h"
+
+namespace qn {
+
+namespace {
+
+// BIOS colour order is blue, green, red from bit 0; ANSI's is red, green, blue.
+constexpr int kAnsiOfBios[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+const std::string kCsi = "\x1b[";
+
+std::string Num(int n) { return std::to_string(n); }
+
+// The parts of an SGR for one attribute on a given palette.
+struct Colours {
+  int fg;        // 30-37 or 90-97
+  int bg;        // 40-47 or 100-107
+  bool bold;     // Linux console: bright foreground
+  bool blink;    // Linux console: bright background
+};
+
+Colours ColoursOf(uint8_t attr, Palette palette) {
+  const int f = attr & 0x0F;
+  const int b = attr >> 4;
+  if (palette == Palette::LinuxConsole) {
+    return {30 + kAnsiOfBios[f & 7], 40 + kAnsiOfBios[b & 7], (f & 8) != 0, (b & 8) != 0};
+  }
+  return {(f & 8 ? 90 : 30) + kAnsiOfBios[f & 7], (b & 8 ? 100 : 40) + kAnsiOfBios[b & 7], false, false};
+}
+
+std::string Join(const std::vector<int>& params) {
+  std::string s;
+  for (int p : params) {
+    if (!s.empty()) s += ';';
+    s += Num(p);
+  }
+  return s;
+}
+
+std::vector<int> FullParams(const Colours& c) {
+  std::vector<int> p;
+  if (c.bold) p.push_back(1);
+  p.push_back(c.fg);
+  if (c.blink) p.push_back(5);
+  p.push_back(c.bg);
+  return p;
+}
+
+}  // namespace
+
+Palette PaletteForTerm(std::string_view term) {
+  return term.starts_with("linux") ? Palette::LinuxConsole : Palette::Ansi16;
+}
+
+std::string SgrParams(uint8_t attr, Palette palette) { return Join(FullParams(ColoursOf(attr, palette))); }
+
+void AnsiWriter::Invalidate() {
+  shown_.reset();
+  attr_ = -1;
+  row_ = col_ = 0;
+  cursorShown_ = -1;
+}
+
+void AnsiWriter::SetAttr(std::string& out, uint8_t attr) {
+  if (attr_ == attr) return;
+  const Colours want = ColoursOf(attr, palette_);
+  std::vector<int> params;
+  if (attr_ < 0) {
+    params = FullParams(want);
+    params.insert(params.begin(), 0);
+  } else {
+    const Colours have = ColoursOf(static_cast<uint8_t>(attr_), palette_);
+    if ((have.bold && !want.bold) || (have.blink && !want.blink)) {
+      // Bold and blink can only be switched off together with everything else.
+      params = FullParams(want);
+      params.insert(params.begin(), 0);
+    } else {
+      if (want.bold && !have.bold) params.push_back(1);
+      if (want.fg != have.fg) params.push_back(want.fg);
+      if (want.blink && !have.blink) params.push_back(5);
+      if (want.bg != have.bg) params.push_back(want.bg);
+    }
+  }
+  if (!params.empty()) out += kCsi + Join(params) + 'm';
+  attr_ = attr;
+}
+
+void AnsiWriter::MoveTo(std::string& out, int row, int col) {
+  if (row == row_ && col == col_) return;
+  // Every form that gets there from where the cursor is; the shortest wins.
+  std::vector<std::string> ways;
+  if (row_ == row) {
+    if (col == 1) ways.push_back("\r");
+    if (col_ > 0 && col > col_) ways.push_back(kCsi + (col - col_ == 1 ? "" : Num(col - col_)) + 'C');
+    if (col_ > 0 && col == col_ - 1) ways.push_back("\b");
+    if (col_ > 0 && col < col_) ways.push_back(kCsi + (col_ - col == 1 ? "" : Num(col_ - col)) + 'D');
+    ways.push_back(kCsi + (col == 1 ? "" : Num(col)) + 'G');
+  }
+  if (row_ > 0 && row == row_ + 1 && col == 1) ways.push_back("\r\n");  // never on the last row
+  if (row_ > 0 && col_ == col && row != row_) {
+    const int d = row > row_ ? row - row_ : row_ - row;
+    ways.push_back(kCsi + (d == 1 ? "" : Num(d)) + (row > row_ ? 'B' : 'A'));
+  }
+  if (row == 1 && col == 1) {
+    ways.push_back(kCsi + "H");
+  } else if (col == 1) {
+    ways.push_back(kCsi + Num(row) + 'H');
+  } else {
+    ways.push_back(kCsi + Num(row) + ';' + Num(col) + 'H');
+  }
+  out += *std::min_element(ways.begin(), ways.end(),
+                           [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  row_ = row;
+  col_ = col;
+}
+
+std::string AnsiWriter::Render(const Frame& frame) {
+  std::string out;
+  const bool full = !shown_.has_value();
+  const bool cellsChanged = full || std::memcmp(shown_->cells.data(), frame.cells.data(), kCellBytes) != 0;
+
+  if (cellsChanged) {
+    if (full) {
+      // Clear with the default colours, so any part of a larger terminal outside the
+      // 80x25 screen is blank.
+      out += kCsi + "0m" + kCsi + "2J";
+      attr_ = -1;
+      row_ = col_ = 0;
+    }
+    // Hidden while cells are drawn, so it does not flicker across the screen.
+    if (cursorShown_ != 0) {
+      out += kCsi + "?25l";
+      cursorShown_ = 0;
+    }
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int col = 1; col <= kScreenCols; ++col) {
+        const int at = CellOffset(col, row);
+        const uint8_t ch = frame.cells[at];
+        const uint8_t attr = frame.cells[at + 1];
+        if (!full && shown_->cells[at] == ch && shown_->cells[at + 1] == attr) continue;
+        MoveTo(out, row, col);
+        SetAttr(out, attr);
+        out += Cp437ToUtf8(ch);
+        // With autowrap off the cursor stays in the last column; where exactly is up to
+        // the terminal, so it counts as unknown there.
+        col_ = col < kScreenCols ? col + 1 : 0;
+      }
+    }
+  }
+
+  if (frame.cursorVisible) {
+    MoveTo(out, std::clamp(frame.cursorRow, 1, kScreenRows), std::clamp(frame.cursorCol, 1, kScreenCols));
+    if (cursorShown_ != 1) {
+      out += kCsi + "?25h";
+      cursorShown_ = 1;
+    }
+  } else if (cursorShown_ != 0) {
+    out += kCsi + "?25l";
+    cursorShown_ = 0;
+  }
+  shown_ = frame;
+  return out;
+}
+
+std::string SizeNoticeText(int cols, int rows) {
+  return "QNUTILS needs a terminal of at least " + Num(kScreenCols) + "x" + Num(kScreenRows) + "; this one is " +
+         Num(cols) + "x" + Num(rows) + ". Please enlarge it.";
+}
+
+std::string RenderSizeNotice(int cols, int rows) {
+  const int width = std::max(cols, 1);
+  const int height = std::max(rows, 1);
+  // Word-wrap to the width; a word longer than the width is cut.
+  std::vector<std::string> lines(1);
+  const std::string text = SizeNoticeText(cols, rows);
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find(' ', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(pos, end - pos).substr(0, width);
+    pos = end + 1;
+    std::string& line = lines.back();
+    if (line.empty()) {
+      line = word;
+    } else if (static_cast<int>(line.size() + 1 + word.size()) <= width) {
+      line += ' ' + word;
+    } else {
+      lines.push_back(word);
+    }
+  }
+  std::string out = kCsi + "0m" + kCsi + "2J" + kCsi + "?25l";
+  for (int i = 0; i < static_cast<int>(lines.size()) && i < height; ++i) {
+    out += kCsi + Num(i + 1) + ";1H" + lines[i];
+  }
+  return out;
+}
+
+}  // namespace qn

@@ -1,0 +1,73 @@
+// Turns frames of the 80x25 screen into the bytes that show them on an ANSI terminal.
+//
+// Pure: it builds strings and remembers what it sent, but never writes anywhere, so the
+// tests and the benchmark see exactly the bytes the terminal would get.
+//
+// Each frame after the first sends only the cells that differ from the frame before,
+// moves the cursor with the shortest sequence that gets there, and changes the colours
+// only when the attribute does. Attributes are shown with 16 foreground and 16 background
+// colours; bit 7 is a bright background, never blinking. Characters are CP437 shown as
+// their UTF-8 glyphs, so no control byte ever reaches the terminal from a cell.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal.h"
+
+namespace qn {
+
+// How colours are written.
+enum class Palette {
+  Ansi16,        // 30-37/90-97 and 40-47/100-107
+  LinuxConsole,  // the Linux console ignores 90-97/100-107 on many kernels: bold brightens
+                 // the foreground, blink the background (it shows blink as a bright background)
+};
+
+// The palette for a TERM value: the Linux console's own forms for "linux...".
+Palette PaletteForTerm(std::string_view term);
+
+// The SGR parameters that select an attribute's colours alone, e.g. "97;44".
+std::string SgrParams(uint8_t attr, Palette palette);
+
+// Sent once when the program takes the terminal: alternate screen, autowrap off (writing
+// the last cell of a row must not wrap, and writing cell 80,25 must not scroll).
+inline constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?7l";
+// Sent when the terminal is given back: colours reset, the alternate screen cleared for
+// terminals that have none, cursor shown, autowrap on, main screen back.
+inline constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l";
+
+class AnsiWriter {
+ public:
+  explicit AnsiWriter(Palette palette = Palette::Ansi16) : palette_(palette) {}
+
+  // The bytes that change what the terminal shows into `frame`. Remembers `frame` as
+  // what the terminal now shows. Empty when nothing changed.
+  std::string Render(const Frame& frame);
+
+  // Forget what the terminal shows (after a resize, a resume, a notice drawn over the
+  // screen): the next Render clears the screen and sends every cell.
+  void Invalidate();
+
+  Palette palette() const { return palette_; }
+
+ private:
+  void MoveTo(std::string& out, int row, int col);
+  void SetAttr(std::string& out, uint8_t attr);
+
+  Palette palette_;
+  std::optional<Frame> shown_;  // what the terminal shows, if known
+  int attr_ = -1;               // attribute in force on the terminal, -1 unknown
+  int row_ = 0, col_ = 0;       // terminal cursor (1-based), 0 unknown
+  int cursorShown_ = -1;        // 1 shown, 0 hidden, -1 unknown
+};
+
+// The one-line notice shown while the terminal is smaller than 80x25.
+std::string SizeNoticeText(int cols, int rows);
+// The bytes that show it on a terminal of that size: screen cleared, text wrapped at word
+// boundaries to the width, cursor hidden.
+std::string RenderSizeNotice(int cols, int rows);
+
+}  // namespace qn

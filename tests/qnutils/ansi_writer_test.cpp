@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/ansi_writer.h"
+
+namespace qn {
+namespace {
+
+Frame Filled(uint8_t ch, uint8_t attr) {
+  Frame f;
+  for (int i = 0; i < kCellBytes; i += 2) {
+    f.cells[i] = ch;
+    f.cells[i + 1] = attr;
+  }
+  return f;
+}
+
+void Put(Frame& f, int col, int row, uint8_t ch, uint8_t attr) {
+  f.cells[CellOffset(col, row)] = ch;
+  f.cells[CellOffset(col, row) + 1] = attr;
+}
+
+TEST(AnsiWriterTest, ColoursFollowTheBiosOrderWithBrightBackgrounds) {
+  // BIOS colours 0..15: black blue green cyan red magenta brown grey, then the bright ones.
+  const int fg[16] = {30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97};
+  const int bg[16] = {40, 44, 42, 46, 41, 45, 43, 47, 100, 104, 102, 106, 101, 105, 103, 107};
+  for (int c = 0; c < 16; ++c) {
+    EXPECT_EQ(SgrParams(static_cast<uint8_t>(c), Palette::Ansi16), std::to_string(fg[c]) + ";40") << c;
+    EXPECT_EQ(SgrParams(static_cast<uint8_t>(c << 4), Palette::Ansi16), "30;" + std::to_string(bg[c])) << c;
+  }
+  // The Linux console: bold for a bright foreground, blink for a bright background.
+  EXPECT_EQ(SgrParams(0x07, Palette::LinuxConsole), "37;40");
+  EXPECT_EQ(SgrParams(0x1F, Palette::LinuxConsole), "1;37;44");
+  EXPECT_EQ(SgrParams(0x8E, Palette::LinuxConsole), "1;33;5;40");
+  EXPECT_EQ(SgrParams(0x78, Palette::LinuxConsole), "1;30;47");
+  EXPECT_EQ(SgrParams(0xC4, Palette::LinuxConsole), "31;5;41");
+
+  EXPECT_EQ(PaletteForTerm("linux"), Palette::LinuxConsole);
+  EXPECT_EQ(PaletteForTerm("linux-16color"), Palette::LinuxConsole);
+  EXPECT_EQ(PaletteForTerm("xterm-256color"), Palette::Ansi16);
+  EXPECT_EQ(PaletteForTerm("screen.linux"), Palette::Ansi16);
+  EXPECT_EQ(PaletteForTerm(""), Palette::Ansi16);
+}
+
+TEST(AnsiWriterTest, FirstFrameRepaintsEverything) {
+  AnsiWriter w;
+  std::string want = "\x1b[0m\x1b[2J\x1b[?25l\x1b[H\x1b[0;37;40m";
+  for (int row = 1; row <= 25; ++row) want += (row > 1 ? "\r\n" : "") + std::string(80, ' ');
+  want += "\x1b[H\x1b[?25h";
+  EXPECT_EQ(w.Render(Filled(' ', 0x07)), want);
+  EXPECT_EQ(w.Render(Filled(' ', 0x07)), "");  // nothing changed, nothing sent
+
+  w.Invalidate();
+  EXPECT_EQ(w.Render(Filled(' ', 0x07)), want);
+}
+
+TEST(AnsiWriterTest, SendsOnlyChangedCellsAndColoursOnlyWhenTheyChange) {
+  AnsiWriter w;
+  const Frame blank = Filled(' ', 0x07);
+  w.Render(blank);
+  Frame f = blank;
+  Put(f, 10, 5, 'A', 0x1F);
+  Put(f, 11, 5, 'B', 0x1F);  // same attribute: no SGR
+  Put(f, 12, 5, 'C', 0x4F);  // background alone changes
+  Put(f, 13, 5, 'D', 0x4E);  // foreground alone changes
+  Put(f, 14, 5, 'E', 0xF0);  // bright background, never blink
+  EXPECT_EQ(w.Render(f),
+            "\x1b[?25l\x1b[5;10H\x1b[97;44mAB\x1b[41mC\x1b[93mD\x1b[30;107mE"
+            "\x1b[H\x1b[?25h");
+  // An attribute that changes but no character: still sent (the terminal is at 0xF0 now).
+  Frame g = f;
+  Put(g, 10, 5, 'A', 0x70);
+  EXPECT_EQ(w.Render(g), "\x1b[?25l\x1b[5;10H\x1b[47mA\x1b[H\x1b[?25h");
+}
+
+TEST(AnsiWriterTest, MovesTheCursorTheShortestWay) {
+  AnsiWriter w;
+  const Frame blank = Filled(' ', 0x07);
+  w.Render(blank);  // cursor at 1,1
+  Frame f = blank;
+  for (auto [col, row] : {std::pair{2, 3}, {4, 3}, {1, 4}, {1, 6}, {80, 6}, {80, 7}}) Put(f, col, row, 'x', 0x07);
+  f.cursorCol = 79;
+  f.cursorRow = 7;
+  EXPECT_EQ(w.Render(f),
+            "\x1b[?25l"
+            "\x1b[3;2Hx"   // absolute
+            "\x1b[Cx"      // one to the right
+            "\r\nx"        // start of the next row
+            "\x1b[6Hx"     // row alone when the column is 1
+            "\x1b[78Cx"    // forward on the row
+            "\x1b[7;80Hx"  // after the last column the cursor's column is not trusted
+            "\x1b[79G"     // column on the same row
+            "\x1b[?25h");
+  f.cursorCol = 78;
+  EXPECT_EQ(w.Render(f), "\b");
+  f.cursorRow = 6;
+  EXPECT_EQ(w.Render(f), "\x1b[A");
+  f.cursorCol = 1;
+  EXPECT_EQ(w.Render(f), "\r");
+  f.cursorRow = 1;
+  EXPECT_EQ(w.Render(f), "\x1b[H");
+}
+
+TEST(AnsiWriterTest, HidesAndShowsTheCursor) {
+  AnsiWriter w;
+  Frame f = Filled(' ', 0x07);
+  w.Render(f);
+  f.cursorVisible = false;
+  EXPECT_EQ(w.Render(f), "\x1b[?25l");
+  Put(f, 3, 1, 'x', 0x07);
+  EXPECT_EQ(w.Render(f), "\x1b[2Cx");  // already hidden: no more cursor sequences
+  f.cursorVisible = true;
+  f.cursorCol = 5;
+  f.cursorRow = 2;
+  EXPECT_EQ(w.Render(f), "\x1b[2;5H\x1b[?25h");
+}
+
+TEST(AnsiWriterTest, Cp437CellsAreSentAsTheirGlyphs) {
+  AnsiWriter w;
+  const Frame blank = Filled(' ', 0x07);
+  w.Render(blank);
+  Frame f = blank;
+  const uint8_t bytes[] = {0x00, 0x01, 0x1B, 0x07, 0x0D, 0xC9, 0xCD, 0xB1, 0x7F, 0x82, 0xFF};
+  for (int i = 0; i < 11; ++i) Put(f, i + 1, 1, bytes[i], 0x07);
+  // No cell ever sends a control byte: ESC, BEL and CR show as their PC pictures.
+  EXPECT_EQ(w.Render(f), "\x1b[?25l ☺←•♪╔═▒⌂é\u00A0\r\x1b[?25h");
+}
+
+TEST(AnsiWriterTest, LinuxConsoleUsesBoldAndBlinkForBrightColours) {
+  AnsiWriter w(Palette::LinuxConsole);
+  const Frame blank = Filled(' ', 0x17);
+  w.Render(blank);
+  Frame f = blank;
+  Put(f, 1, 1, 'a', 0x1F);  // bright foreground: bold added
+  Put(f, 2, 1, 'b', 0x17);  // bold cannot be switched off alone: reset and set again
+  Put(f, 3, 1, 'c', 0x97);  // bright background: blink added
+  Put(f, 4, 1, 'd', 0x9F);
+  Put(f, 5, 1, 'e', 0x1F);
+  EXPECT_EQ(w.Render(f),
+            "\x1b[?25l\x1b[1ma\x1b[0;37;44mb\x1b[5mc\x1b[1md\x1b[0;1;37;44me\r\x1b[?25h");
+}
+
+TEST(AnsiWriterTest, SizeNoticeNamesBothSizesAndFitsTheWidth) {
+  EXPECT_EQ(SizeNoticeText(80, 24), "QNUTILS needs a terminal of at least 80x25; this one is 80x24. Please enlarge it.");
+  EXPECT_EQ(RenderSizeNotice(80, 24),
+            "\x1b[0m\x1b[2J\x1b[?25l"
+            "\x1b[1;1HQNUTILS needs a terminal of at least 80x25; this one is 80x24. Please enlarge"
+            "\x1b[2;1Hit.");
+  EXPECT_EQ(RenderSizeNotice(30, 10),
+            "\x1b[0m\x1b[2J\x1b[?25l"
+            "\x1b[1;1HQNUTILS needs a terminal of at"
+            "\x1b[2;1Hleast 80x25; this one is"
+            "\x1b[3;1H30x10. Please enlarge it.");
+  // A tiny terminal gets what fits.
+  EXPECT_EQ(RenderSizeNotice(6, 2), "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HQNUTIL\x1b[2;1Hneeds");
+}
+
+}  // namespace
+}  // namespace qn

@@ -1,0 +1,264 @@
+// The real terminal on a pseudo-terminal: each case runs the terminal in a child process
+// whose controlling terminal is a fresh pty, and watches the bytes and modes from the
+// master side.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <poll.h>
+#include <pty.h>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/ansi_writer.h"
+#include "platform/real_terminal.h"
+#include "platform/runtime.h"
+
+namespace qn {
+namespace {
+
+// Codes the child ends with.
+constexpr int kGotQ = 10, kGotUp = 11, kGotOther = 12, kGotEscape = 13, kOpenFailed = 90, kModesNotRestored = 91,
+              kOpenedTwice = 92;
+
+struct Child {
+  pid_t pid = -1;
+  int master = -1;
+  std::string output;
+  std::size_t mark = 0;  // output before this has been matched already
+
+  ~Child() {
+    if (master >= 0) close(master);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+
+  // Reads the child's output until `text` appears after what was matched before.
+  bool ReadUntil(std::string_view text, int timeoutMs = 10000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      const auto at = output.find(text, mark);
+      if (at != std::string::npos) {
+        mark = at + text.size();
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
+      char buf[4096];
+      const ssize_t n = read(master, buf, sizeof buf);
+      if (n <= 0) return false;  // the child closed the terminal
+      output.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+
+  void Send(std::string_view bytes) { ASSERT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
+
+  void Resize(int cols, int rows) {
+    winsize ws{};
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ASSERT_EQ(ioctl(master, TIOCSWINSZ, &ws), 0);  // the kernel sends the child SIGWINCH
+  }
+
+  // Waits for the child to end, reading the rest of its output; returns its wait status.
+  int Wait() {
+    ReadUntil("\x01\x02 never printed", 10000);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    pid = -1;
+    return status;
+  }
+
+  termios Modes() const {
+    termios t{};
+    tcgetattr(master, &t);  // a pty master reports its slave's modes
+    return t;
+  }
+};
+
+// Runs `body` in a child process on a new pty of the given size; its result is the exit code.
+void Spawn(Child& c, int cols, int rows, const std::function<int()>& body) {
+  winsize ws{};
+  ws.ws_col = static_cast<unsigned short>(cols);
+  ws.ws_row = static_cast<unsigned short>(rows);
+  c.pid = forkpty(&c.master, nullptr, nullptr, &ws);
+  ASSERT_GE(c.pid, 0);
+  if (c.pid == 0) {
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    setenv("TERM", "xterm", 1);
+    setenv("ESCDELAY", "10", 1);
+    _exit(body());
+  }
+}
+
+Frame HelloFrame() {
+  Frame f;
+  for (int i = 0; i < kCellBytes; i += 2) {
+    f.cells[i] = ' ';
+    f.cells[i + 1] = 0x07;
+  }
+  int col = 1;
+  for (char ch : std::string_view("HELLO")) {
+    f.cells[CellOffset(col, 1)] = static_cast<uint8_t>(ch);
+    f.cells[CellOffset(col++, 1) + 1] = 0x1F;
+  }
+  return f;
+}
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag && a.c_cflag == b.c_cflag;
+}
+
+// The program's shape: open, show a screen, wait for a key, give the terminal back.
+int ShowHelloAndReadAKey() {
+  termios before{};
+  tcgetattr(STDIN_FILENO, &before);
+  std::string error;
+  auto term = RealTerminal::Open(error);
+  if (!term) return kOpenFailed;
+  std::string error2;
+  if (RealTerminal::Open(error2) || error2.empty()) return kOpenedTwice;
+  int code;
+  try {
+    term->Present(HelloFrame());
+    const Key key = term->ReadKey();
+    code = key == keys::Char('q')  ? kGotQ
+           : key == keys::Up       ? kGotUp
+           : key == keys::Escape   ? kGotEscape
+                                   : kGotOther;
+  } catch (const ProgramHalt& halt) {
+    code = halt.code;
+  }
+  term->Restore();
+  term->Restore();  // a second time changes nothing
+  termios after{};
+  tcgetattr(STDIN_FILENO, &after);
+  return SameModes(before, after) ? code : kModesNotRestored;
+}
+
+TEST(RealTerminalTest, EntersRawModeDrawsReadsAKeyAndRestores) {
+  Child c;
+  Spawn(c, 80, 25, ShowHelloAndReadAKey);
+  ASSERT_TRUE(c.ReadUntil(kEnterScreen));
+  ASSERT_TRUE(c.ReadUntil("HELLO"));
+  const termios raw = c.Modes();
+  EXPECT_FALSE(raw.c_lflag & ICANON);
+  EXPECT_FALSE(raw.c_lflag & ECHO);
+  EXPECT_TRUE(raw.c_lflag & ISIG);  // Ctrl-C still signals
+  EXPECT_FALSE(raw.c_iflag & IXON);
+  EXPECT_FALSE(raw.c_iflag & ICRNL);
+  c.Send("\x1b[A");
+  ASSERT_TRUE(c.ReadUntil(kLeaveScreen));
+  const int status = c.Wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kGotUp);
+}
+
+TEST(RealTerminalTest, SmallTerminalShowsANoticeUntilEnlarged) {
+  Child c;
+  Spawn(c, 80, 24, ShowHelloAndReadAKey);
+  ASSERT_TRUE(c.ReadUntil("QNUTILS needs a terminal of at least 80x25; this one is 80x24. Please enlarge"));
+  EXPECT_EQ(c.output.find("HELLO"), std::string::npos);
+  c.Resize(80, 25);
+  ASSERT_TRUE(c.ReadUntil("HELLO"));
+  c.Resize(100, 20);
+  ASSERT_TRUE(c.ReadUntil("this one is 100x20."));
+  c.Resize(120, 40);
+  ASSERT_TRUE(c.ReadUntil("\x1b[2J"));  // after the notice, everything is drawn again
+  ASSERT_TRUE(c.ReadUntil("HELLO"));
+  c.Send("q");
+  const int status = c.Wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kGotQ);
+}
+
+TEST(RealTerminalTest, TerminatingSignalsLeaveThroughTheNormalExitPath) {
+  struct Case {
+    const char* keys;  // typed on the terminal, or nullptr to send `signal` directly
+    int signal;
+    int exitCode;
+  };
+  for (const Case& k : {Case{"\x03", SIGINT, 130}, Case{"\x1c", SIGQUIT, 131}, Case{nullptr, SIGTERM, 143},
+                        Case{nullptr, SIGHUP, 129}}) {
+    Child c;
+    Spawn(c, 80, 25, ShowHelloAndReadAKey);
+    ASSERT_TRUE(c.ReadUntil("HELLO"));
+    if (k.keys) {
+      c.Send(k.keys);
+    } else {
+      kill(c.pid, k.signal);
+    }
+    ASSERT_TRUE(c.ReadUntil(kLeaveScreen)) << "signal " << k.signal;
+    const int status = c.Wait();
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << k.signal;
+    EXPECT_EQ(WEXITSTATUS(status), k.exitCode);  // kModesNotRestored if the modes were left raw
+  }
+}
+
+TEST(RealTerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
+  Child c;
+  Spawn(c, 80, 25, ShowHelloAndReadAKey);
+  ASSERT_TRUE(c.ReadUntil("HELLO"));
+  // The child leads an orphaned process group, so the stop itself is skipped by the
+  // kernel; the restore before it and the set-up after it still run.
+  c.Send("\x1a");
+  ASSERT_TRUE(c.ReadUntil(kLeaveScreen));
+  ASSERT_TRUE(c.ReadUntil(kEnterScreen));
+  ASSERT_TRUE(c.ReadUntil("HELLO"));  // a full repaint
+  EXPECT_FALSE(c.Modes().c_lflag & ICANON);
+  c.Send("\x1b");  // a lone ESC: Escape once the delay has passed
+  const int status = c.Wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kGotEscape);
+}
+
+TEST(RealTerminalTest, CrashRestoresTheTerminalThenTakesTheDefaultAction) {
+  Child c;
+  Spawn(c, 80, 25, [] {
+    std::string error;
+    auto term = RealTerminal::Open(error);
+    if (!term) return kOpenFailed;
+    term->Present(HelloFrame());
+    std::abort();
+  });
+  ASSERT_TRUE(c.ReadUntil("HELLO"));
+  ASSERT_TRUE(c.ReadUntil(kLeaveScreen));
+  const int status = c.Wait();
+  EXPECT_TRUE(c.Modes().c_lflag & ICANON);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+}
+
+TEST(RealTerminalTest, NoTerminalAtAllGivesOneLineMessage) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();  // no controlling terminal, so /dev/tty cannot be opened
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    std::string error;
+    auto term = RealTerminal::Open(error);
+    const bool ok = !term && !error.empty() && error.find('\n') == std::string::npos &&
+                    error.find("/dev/tty") != std::string::npos;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace qn
