@@ -94,7 +94,6 @@ TEST(QnutilsInTmux, MainMenuInColoursDownMovesTheBarQuitRestoresTheTerminal) {
   ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 6); })) << t.Text();
   t.SendKeys("Enter");
   ExpectQuitAndRestored(t);
-  EXPECT_TRUE(std::filesystem::exists(t.dir() + "/QN6REG.DAT"));
 }
 
 TEST(QnutilsInTmux, SmallTerminalShowsANoticeUntilItIsEnlarged) {

@@ -101,7 +101,7 @@ std::string TmuxSession::Tmux(const std::string& args) {
 }
 
 std::string TmuxSession::Text() { return Tmux("capture-pane -p"); }
-std::vector<PaneRow> TmuxSession::Cells() { return ParseCapture(Tmux("capture-pane -p -e")); }
+std::vector<PaneRow> TmuxSession::Cells() { return ParseCapture(Tmux("capture-pane -p -e -N")); }
 std::string TmuxSession::Format(const std::string& fmt) { return Tmux("display-message -p " + Quote(fmt)); }
 void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys " + keys); }
 void TmuxSession::Resize(int cols, int rows) {

@@ -1,0 +1,37 @@
+// QNUTILS: takes no arguments, works on the game files in the current directory.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/real_terminal.h"
+#include "shell/app.h"
+#include "shell/main_menu.h"
+#include "ui/exit_handling.h"
+
+int main() {
+  std::string error;
+  auto terminal = qn::RealTerminal::Open(error);
+  if (!terminal) {
+    std::fprintf(stderr, "qnutils: %s\n", error.c_str());
+    return 1;
+  }
+
+  int code = 255;
+  try {
+    qn::Machine machine(*terminal);
+    // The first handler installed runs last: the terminal is given back after
+    // WindowExit has shown any error report and closed the windows.
+    machine.runtime.exitProc = [&] { terminal->Restore(); };
+    qn::App app(machine);
+    code = qn::RunProgram(machine, [&] { qn::MainProgram(app); });
+  } catch (const qn::ProgramHalt& halt) {
+    // A signal while the exit handling itself waited for a key.
+    code = halt.code & 0xFF;
+  } catch (const std::exception& e) {
+    terminal->Restore();
+    std::fprintf(stderr, "qnutils: internal error: %s\n", e.what());
+  }
+  terminal->Restore();
+  return code;
+}
