@@ -1,0 +1,124 @@
+#include "dos_file.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qn::kvdoor {
+namespace {
+
+constexpr int kCtrlZ = 0x1A;
+constexpr std::size_t kChunk = 64 * 1024;
+
+// Opens a file for reading; folders and failures give -1.
+int OpenForReading(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// read() that retries after signals; -1 only for real errors.
+ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t got = ::read(fd, buffer, size);
+    if (got >= 0 || errno != EINTR) return got;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<DosTextFile> DosTextFile::Open(const std::string& path) {
+  int fd = OpenForReading(path);
+  if (fd < 0) return nullptr;
+  return std::unique_ptr<DosTextFile>(new DosTextFile(fd));
+}
+
+DosTextFile::DosTextFile(int fd) : fd_(fd) {}
+
+DosTextFile::~DosTextFile() { ::close(fd_); }
+
+int DosTextFile::RawPeek() {
+  if (rawPos_ == raw_.size()) {
+    if (ended_) return -1;
+    raw_.resize(kChunk);
+    ssize_t got = ReadSome(fd_, raw_.data(), raw_.size());
+    // A read error mid-file ends the text there, as it did for fgets.
+    raw_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    rawPos_ = 0;
+    if (raw_.empty()) {
+      ended_ = true;
+      return -1;
+    }
+  }
+  return static_cast<unsigned char>(raw_[rawPos_]);
+}
+
+int DosTextFile::RawGet() {
+  int c = RawPeek();
+  if (c >= 0) ++rawPos_;
+  return c;
+}
+
+int DosTextFile::Translate() {
+  int c = RawGet();
+  if (c == kCtrlZ) {
+    ended_ = true;
+    raw_.clear();
+    rawPos_ = 0;
+    return -1;
+  }
+  if (c == '\r' && RawPeek() == '\n') return RawGet();
+  return c;
+}
+
+int DosTextFile::Peek(std::size_t ahead) {
+  while (ahead_.size() <= ahead) {
+    int c = Translate();
+    if (c < 0) return -1;
+    ahead_.push_back(static_cast<char>(c));
+  }
+  return static_cast<unsigned char>(ahead_[ahead]);
+}
+
+int DosTextFile::Get() {
+  if (ahead_.empty()) return Translate();
+  int c = static_cast<unsigned char>(ahead_[0]);
+  ahead_.erase(0, 1);
+  return c;
+}
+
+bool DosTextFile::ReadPiece(std::string& piece, std::size_t max) {
+  std::string text;
+  while (text.size() < max) {
+    int c = Get();
+    if (c < 0) break;
+    text.push_back(static_cast<char>(c));
+    if (c == '\n') break;
+  }
+  if (text.empty()) return false;
+  piece = std::move(text);
+  return true;
+}
+
+std::optional<std::string> ReadBinaryPrefix(const std::string& path, std::size_t size) {
+  int fd = OpenForReading(path);
+  if (fd < 0) return std::nullopt;
+  std::string bytes(size, '\0');
+  std::size_t have = 0;
+  while (have < size) {
+    ssize_t got = ReadSome(fd, bytes.data() + have, size - have);
+    if (got <= 0) break;
+    have += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  if (have < size) return std::nullopt;
+  return bytes;
+}
+
+}  // namespace qn::kvdoor

@@ -1,0 +1,52 @@
+// Reading files the way the DOS C library of the BBS world did.
+//
+// Text mode: CR LF reaches the reader as one LF, a lone CR stays, and the
+// first Ctrl-Z ends the file. Drop files and setup files written on DOS then
+// give the same lines here as there. Binary mode reads bytes as they are.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qn::kvdoor {
+
+class DosTextFile {
+ public:
+  // Nothing when the file cannot be opened for reading. A folder counts as
+  // a file that cannot be opened (Linux would open it and fail every read).
+  static std::unique_ptr<DosTextFile> Open(const std::string& path);
+
+  ~DosTextFile();
+  DosTextFile(const DosTextFile&) = delete;
+  DosTextFile& operator=(const DosTextFile&) = delete;
+
+  // Like fgets with a buffer of max + 2 bytes: characters up to and including
+  // the next LF, at most max of them. False at the end of the file, when
+  // nothing was read (piece is then left as it was).
+  bool ReadPiece(std::string& piece, std::size_t max);
+
+  // The next character without taking it (ahead = how many to look past),
+  // or -1 at the end of the file.
+  int Peek(std::size_t ahead = 0);
+  int Get();
+
+ private:
+  explicit DosTextFile(int fd);
+  int RawGet();   // next byte of the file, -1 at its end or on an error
+  int RawPeek();
+  int Translate();  // next character after the text-mode rules
+
+  int fd_;
+  bool ended_ = false;           // Ctrl-Z seen, end of file or a read error
+  std::string raw_;              // bytes read but not yet taken
+  std::size_t rawPos_ = 0;
+  std::string ahead_;            // translated characters already looked at
+};
+
+// The first `size` bytes of a file, or nothing when it cannot be opened or
+// holds fewer bytes.
+std::optional<std::string> ReadBinaryPrefix(const std::string& path, std::size_t size);
+
+}  // namespace qn::kvdoor

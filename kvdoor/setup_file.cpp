@@ -1,0 +1,25 @@
+#include "setup_file.h"
+
+#include "door_values.h"
+#include "dos_file.h"
+#include "text_routines.h"
+
+namespace qn::kvdoor {
+
+SetupValues ReadSetup(DosTextFile& file) {
+  SetupValues setup;
+  std::string piece;
+  if (file.ReadPiece(piece, kLinePiece)) {
+    setup.doorFilePath = UpToNul(piece);
+    TrimLine(setup.doorFilePath);
+  }
+  int32_t* numbers[] = {&setup.nameLine, &setup.secondNameLine, &setup.ibmLine,  &setup.ansiLine,
+                        &setup.pageLine, &setup.baudLine,       &setup.comLine,  &setup.timeLine};
+  for (int32_t* number : numbers) {
+    if (!file.ReadPiece(piece, kLinePiece)) break;
+    *number = ParseNumber(piece, false);
+  }
+  return setup;
+}
+
+}  // namespace qn::kvdoor

@@ -1,0 +1,71 @@
+#include "kvdoor_cases.h"
+
+#include <algorithm>
+
+namespace kvtest {
+namespace {
+
+std::string Column(long value) {
+  std::string text = std::to_string(value);
+  if (text.size() < 8) text.append(8 - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+std::string SetupFile(const std::string& path, const std::vector<int>& numbers) {
+  std::vector<std::string> lines = {path};
+  for (int n : numbers) lines.push_back(std::to_string(n));
+  return DosLines(lines);
+}
+
+std::string DosLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string DoorFile(const Door& d) {
+  return d.name + "\r\n" + Column(d.ansi) + "ANSI? 1=yes,0=no,-1=unknown\r\n" + Column(d.ibm) +
+         "IBM-Characters? 1=yes,0=no,-1=unknown\r\n" + Column(d.page) + "Page length, 0=unknown\r\n" +
+         Column(d.baud) + "Baud rate\r\n" + Column(d.com) + "COM port, 0=local\r\n" + Column(d.minutes) +
+         "Time left, in minutes, -1=unlimited\r\n";
+}
+
+std::string PcboardRecord(const std::string& speed, const std::string& name, char graphics, std::size_t size) {
+  std::string record(std::max<std::size_t>(size, 58), ' ');
+  record.replace(10, speed.size(), speed);
+  record.replace(14, name.size(), name);
+  record[57] = graphics;
+  record.resize(size);
+  return record;
+}
+
+void ExpectRun(const RunCase& c) {
+  TempDir dir;
+  std::vector<std::string> expectedNames;
+  for (const auto& [name, bytes] : c.files) {
+    dir.Write(name, bytes);
+    expectedNames.push_back(name);
+  }
+  for (const auto& folder : c.folders) {
+    dir.MakeFolder(folder);
+    expectedNames.push_back(folder);
+  }
+  if (c.door && std::find(expectedNames.begin(), expectedNames.end(), "DOORFILE.KV") == expectedNames.end()) {
+    expectedNames.push_back("DOORFILE.KV");
+  }
+  std::sort(expectedNames.begin(), expectedNames.end());
+
+  ProcessResult result = RunKvdoor(dir, c.args);
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.exitCode, c.exitCode);
+  EXPECT_EQ(result.err, "");
+  bool doorIsFolder = std::find(c.folders.begin(), c.folders.end(), "DOORFILE.KV") != c.folders.end();
+  if (!doorIsFolder) {
+    EXPECT_EQ(dir.Read("DOORFILE.KV"), c.door);
+  }
+  EXPECT_EQ(dir.Names(), expectedNames);
+}
+
+}  // namespace kvtest

@@ -1,0 +1,48 @@
+// Runs the real kvdoor program in a directory of its own and collects what
+// it leaves behind.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace kvtest {
+
+// A fresh directory, removed with everything in it at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  void Write(const std::string& name, const std::string& bytes) const;
+  void MakeFolder(const std::string& name) const;
+  std::optional<std::string> Read(const std::string& name) const;  // nothing if missing
+  std::vector<std::string> Names() const;                          // sorted
+
+ private:
+  std::string path_;
+};
+
+struct ProcessOptions {
+  // Largest file the program may write (RLIMIT_FSIZE); writes beyond it fail
+  // with EFBIG, also for root.
+  std::optional<off_t> fileSizeLimit = std::nullopt;
+  std::optional<mode_t> umask = std::nullopt;
+};
+
+struct ProcessResult {
+  std::string out;
+  std::string err;
+  int exitCode = -1;  // -signal when the program was killed
+};
+
+ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args, const ProcessOptions& options = {});
+
+}  // namespace kvtest

@@ -1,0 +1,126 @@
+// The command line and every way a run can end.
+#include <gtest/gtest.h>
+
+#include "kvdoor_cases.h"
+
+namespace kvtest {
+namespace {
+
+const std::string kHelp =
+    "KVDOOR 3.1 converts a BBS door file into the Kelvane door format\n"
+    "in DOORFILE.KV; the format is:\n"
+    "\n"
+    "  line 1: name/handle of user\n"
+    "  line 2: ANSI status (1=yes,0=no,-1=unknown)\n"
+    "  line 3: IBM character set (1=yes,0=no,-1=unknown)\n"
+    "  line 4: Screen height (0=unknown)\n"
+    "  line 5: Baud rate (required!)\n"
+    "  line 6: COM port (required!, 0=local)\n"
+    "  line 7: Time limit (in minutes; -1=no limit)\n"
+    "KVDOOR 3.1 can take a command line argument being the setup file\n"
+    "to replace SETUP.KV.  This may be useful for multinode systems.\n"
+    "To use this option, run KVDOOR -f \xC2\xAB" "filename" "\xC2\xBB (-f must be the FIRST\n"
+    "argument, and the filename must the be SECOND argument, separated\n"
+    "by a space.)\n";
+
+
+const std::string kSetupMissing = "Please run your game installation program.\n";
+const std::string kPcboardUsage =
+    "Format for using PC-Board KVDOOR:\n  KVDOOR PCBOARD2 \xC2\xAB" "comport" "\xC2\xBB\nwhere comport is from 0 to 8.\n";
+const std::string kGtUsage =
+    "Format for using GT KVDOOR:\n  KVDOOR GTUSER \xC2\xAB" "comport" "\xC2\xBB\nwhere comport is from 0 to 8.\n";
+const std::string kDropMissing =
+    "File not found:  DROP.TXT\nSETUP.KV claims that it is your door file.\nHave you run the game's setup program?\n";
+const std::string kVital =
+    "SETUP.KV is missing vital information:\n The minimum is line 2 [name], 7 [baud], and 8 [comport].\n";
+
+// A small drop file that every conversion path can read.
+const std::string kDrop = DosLines({"COM2", "2400", "JOHN", "DOE", "GR", "24", "45"});
+const std::string kSetup = SetupFile("DROP.TXT", {3, 4, 5, 5, 6, 2, 1, 7});
+const std::string kConverted = DoorFile({.name = "JOHN DOE", .ansi = 1, .ibm = 1, .page = 24, .baud = 2400, .com = 2, .minutes = 45});
+const std::string kOldDoor = "OLD CALLER\r\nstays as it was\r\n";
+
+using File = std::pair<std::string, std::string>;
+const File kSetupFile{"SETUP.KV", kSetup};
+const File kDropFile{"DROP.TXT", kDrop};
+const File kOldDoorFile{"DOORFILE.KV", kOldDoor};
+
+class RunFlow : public testing::TestWithParam<RunCase> {};
+TEST_P(RunFlow, GivesItsOutputExitCodeAndDoorFile) { ExpectRun(GetParam()); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Kvdoor, RunFlow,
+    testing::Values(
+        // Help: any letter case, nothing opened or written.
+        RunCase{"HelpUpper", {kSetupFile, kDropFile}, {}, {"HELP"}, kHelp, 0, std::nullopt},
+        RunCase{"HelpLower", {kSetupFile, kDropFile}, {}, {"help"}, kHelp, 0, std::nullopt},
+        RunCase{"HelpMixed", {}, {}, {"Help"}, kHelp, 0, std::nullopt},
+        RunCase{"HelpQuestionMark", {}, {}, {"?"}, kHelp, 0, std::nullopt},
+        RunCase{"HelpDashQuestionMark", {}, {}, {"-?"}, kHelp, 0, std::nullopt},
+        RunCase{"HelpSlashQuestionMark", {kOldDoorFile}, {}, {"/?", "x"}, kHelp, 0, kOldDoor},
+        RunCase{"HelpAsSecondArgumentConverts", {kSetupFile, kDropFile}, {}, {"x", "HELP"}, kDone, 0, kConverted},
+
+        // -f and the choice of setup file.
+        RunCase{"DashFAloneNoBanner", {kSetupFile, kDropFile}, {}, {"-f"},
+                "ERROR:  KVDOOR -f \xC2\xAB" "filename" "\xC2\xBB\nMissing filename\n", 1, std::nullopt},
+        RunCase{"DashFNamesSetup", {{"NODE1.KV", kSetup}, kDropFile}, {}, {"-f", "NODE1.KV"}, kDone, 0, kConverted},
+        RunCase{"UpperDashFNamesSetup", {{"NODE1.KV", kSetup}, kDropFile}, {}, {"-F", "NODE1.KV"}, kDone, 0, kConverted},
+        RunCase{"DashFMissingFallsBackQuietly", {kSetupFile, kDropFile}, {}, {"-f", "NODE9.KV"}, kDone, 0, kConverted},
+        RunCase{"DashFFolderFallsBack", {kSetupFile, kDropFile}, {"NODE9.KV"}, {"-f", "NODE9.KV"}, kDone, 0,
+                kConverted},
+        RunCase{"DashFMissingAndNoSetup", {kDropFile}, {}, {"-f", "NODE9.KV"},
+                kBanner + "File not found:  NODE9.KV.\n" + kSetupMissing, 1, std::nullopt},
+
+        // No setup file at all: reported before the mode is looked at.
+        RunCase{"NoSetupFile", {kDropFile}, {}, {}, kBanner + "File not found:  SETUP.KV.\n" + kSetupMissing, 1,
+                std::nullopt},
+        RunCase{"SetupIsFolder", {kDropFile}, {"SETUP.KV"}, {}, kBanner + "File not found:  SETUP.KV.\n" + kSetupMissing,
+                1, std::nullopt},
+        RunCase{"PcboardAloneWithoutSetup", {}, {}, {"PCBOARD2"},
+                kBanner + "File not found:  SETUP.KV.\n" + kSetupMissing, 1, std::nullopt},
+        RunCase{"GtuserAloneWithoutSetup", {}, {}, {"GTUSER"},
+                kBanner + "File not found:  SETUP.KV.\n" + kSetupMissing, 1, std::nullopt},
+
+        // Usage of the two direct modes.
+        RunCase{"PcboardWithoutComPort", {kSetupFile, {"DROP.TXT", PcboardRecord("2400", "JOHN", '1')}}, {},
+                {"PCBOARD2"}, kBanner + kPcboardUsage, 1, std::nullopt},
+        RunCase{"GtuserWithoutComPort", {kSetupFile, {"DROP.TXT", "1 JOHN DOE x 2400\r\n"}, kOldDoorFile}, {},
+                {"gtuser"}, kBanner + kGtUsage, 1, kOldDoor},
+
+        // The source cannot be read.
+        RunCase{"PcboardRecordMissing", {kSetupFile, kOldDoorFile}, {}, {"PCBOARD2", "1"},
+                kBanner + "Error reading PCBoard.SYS.\n Expecting 128 bytes!\n", 1, kOldDoor},
+        RunCase{"DropFileMissing", {kSetupFile}, {}, {}, kBanner + kDropMissing, 1, std::nullopt},
+        RunCase{"DropFileIsFolder", {kSetupFile, kOldDoorFile}, {"DROP.TXT"}, {}, kBanner + kDropMissing, 1, kOldDoor},
+        RunCase{"DropFileMissingNamesSetupKvAfterDashF", {{"NODE1.KV", kSetup}}, {}, {"-f", "NODE1.KV"},
+                kBanner + kDropMissing, 1, std::nullopt},
+        RunCase{"EmptySetupFileGivesEmptyPath", {{"SETUP.KV", ""}}, {}, {},
+                kBanner + "File not found:  \nSETUP.KV claims that it is your door file.\n"
+                          "Have you run the game's setup program?\n",
+                1, std::nullopt},
+
+        // Missing vital information, tested after the drop file.
+        RunCase{"OnlyPathAndNameLine", {{"SETUP.KV", DosLines({"DROP.TXT", "3"})}, kDropFile}, {}, {},
+                kBanner + kVital, 1, std::nullopt},
+        RunCase{"NoComLine", {{"SETUP.KV", SetupFile("DROP.TXT", {3, 4, 5, 5, 6, 2, 0, 7})}, kDropFile}, {}, {},
+                kBanner + kVital, 1, std::nullopt},
+        RunCase{"NoBaudLine", {{"SETUP.KV", SetupFile("DROP.TXT", {3, 4, 5, 5, 6, 0, 1, 7})}, kDropFile}, {}, {},
+                kBanner + kVital, 1, std::nullopt},
+        RunCase{"DropMissingReportedBeforeVital", {{"SETUP.KV", DosLines({"DROP.TXT"})}}, {}, {},
+                kBanner + kDropMissing, 1, std::nullopt},
+
+        // The door file cannot be created.
+        RunCase{"DoorFileIsFolder", {kSetupFile, kDropFile}, {"DOORFILE.KV"}, {},
+                kBanner + "Unable to write to DOORFILE.KV, aborting.\n", 1, std::nullopt},
+
+        // Conversions that succeed.
+        RunCase{"NoArguments", {kSetupFile, kDropFile}, {}, {}, kDone, 0, kConverted},
+        RunCase{"UnknownFirstArgument", {kSetupFile, kDropFile}, {}, {"NODE1", "SETUP2.KV"}, kDone, 0, kConverted},
+        RunCase{"OldDoorFileReplacedWhole", {kSetupFile, kDropFile, {"DOORFILE.KV", std::string(4000, 'x')}}, {},
+                {}, kDone, 0, kConverted},
+        RunCase{"PcboardLowerCaseWithThirdArgument", {kSetupFile, {"DROP.TXT", PcboardRecord("9600", "JOHN", '1')}},
+                {}, {"pcboard2", "3", "extra"}, kDone, 0, DoorFile({.name = "JOHN", .ansi = 1, .baud = 9600, .com = 3})}),
+    CaseName());
+
+}  // namespace
+}  // namespace kvtest
