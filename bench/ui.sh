@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Report: terminal bytes for screen changes, and time to the first full screen.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j2 --target qnutils benchmarks >/dev/null
+echo "== bytes written to the terminal =="
+build/bench/ui_bytes
+echo "== time from start to the first full screen (80x25 pty) =="
+demo=$(mktemp -d)
+trap 'rm -rf "$demo"' EXIT
+(cd "$demo" && "$OLDPWD/build/bench/first_screen" 30 "$OLDPWD/build/qnutils/qnutils")
+build/bench/first_screen 30 build/bench/minimal_screen
