@@ -4,21 +4,13 @@
 #include <cstring>
 
 #include "data/real48.h"
-#include "platform/runtime.h"
+#include "data_test_support.h"
 
 namespace qn {
 namespace {
 
 using Bytes = std::array<uint8_t, 6>;
-
-int RunErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RunError& e) {
-    return e.code();
-  }
-  return 0;
-}
+using testing_support::RunErrorOf;
 
 struct KnownReal {
   double value;
