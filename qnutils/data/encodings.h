@@ -8,14 +8,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
 #include "data/real48.h"
+#include "platform/runtime.h"
 
 namespace qn {
+
+// An index outside its table (a slot or territory letter out of range, say) ends the
+// program as a range check would.
+inline constexpr int kRangeCheckError = 201;
 
 // Little-endian integers of any width, byte by byte.
 template <typename T>
@@ -71,7 +75,7 @@ constexpr std::size_t EncodedSize() {
 
 template <typename T>
 constexpr Field<T> ArrayField<T>::operator[](std::size_t i) const {
-  if (i >= count) throw std::out_of_range("array field index");
+  if (i >= count) RaiseRunError(kRangeCheckError);
   return Field<T>{offset + i * EncodedSize<T>()};
 }
 
@@ -87,7 +91,7 @@ struct TextArrayField {
   std::size_t capacity;
   std::size_t count;
   constexpr TextField operator[](std::size_t i) const {
-    if (i >= count) throw std::out_of_range("text array index");
+    if (i >= count) RaiseRunError(kRangeCheckError);
     return TextField{offset + i * (capacity + 1), capacity};
   }
 };
@@ -156,7 +160,7 @@ class FixedRecord {
  private:
   // Every field lies inside the record; a layout constant that does not is a bug.
   const uint8_t* At(std::size_t offset, std::size_t width) const {
-    if (offset > N || width > N - offset) throw std::out_of_range("field outside its record");
+    if (offset > N || width > N - offset) RaiseRunError(kRangeCheckError);
     return bytes.data() + offset;
   }
   uint8_t* At(std::size_t offset, std::size_t width) {

@@ -16,7 +16,7 @@ constexpr Real48 kDaysPerYear = Real48::FromBytes({0x89, 0x00, 0x00, 0x00, 0xA0,
 }  // namespace
 
 Real48 GameDayOf(uint16_t year, int month, int day, int hours, int minutes, int seconds) {
-  if (month < 1 || month > 12) RaiseRunError(201);  // the month indexes a table
+  if (month < 1 || month > 12) RaiseRunError(201);  // the month indexes a table: a range check
   // Years before 1990 wrap around as 16-bit unsigned numbers: the game does the same.
   const uint16_t years = static_cast<uint16_t>(year - 1990u);
   const int32_t yearDays = (Real48::FromLong(years) * kDaysPerYear).ToLong();
