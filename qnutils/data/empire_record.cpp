@@ -99,7 +99,7 @@ void CreateEmpireFile(GameState& state) {
   computer.Set(E::kValue289, 0);
 
   const auto bytes = state.empires.ToBytes();
-  ReplaceFile(state.files, kEmpireFile, bytes);
+  state.files.Replace(kEmpireFile, bytes);
 }
 
 }  // namespace qn

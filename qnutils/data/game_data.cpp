@@ -50,8 +50,8 @@ void LoadGameData(GameState& state, Console& console) {
 
 void SaveGameData(GameState& state) {
   const auto empires = state.empires.ToBytes();
-  ReplaceFile(state.files, kEmpireFile, empires);
-  ReplaceFile(state.files, kSettingsFile, state.settings.span());
+  state.files.Replace(kEmpireFile, empires);
+  state.files.Replace(kSettingsFile, state.settings.span());
 }
 
 void LogError(DosFiles& files, std::string_view text) {

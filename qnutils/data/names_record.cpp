@@ -42,7 +42,7 @@ void LoadOrCreateNames(GameState& state) {
     // Whatever kept it from opening (missing, read-only, ...), write the defaults; a
     // read-only file then stops the program with its error here.
     DefaultNamesRecord(state.names);
-    ReplaceFile(state.files, kNamesFile, state.names.span());
+    state.files.Replace(kNamesFile, state.names.span());
   }
   file.Open();
   file.Read(state.names.span());  // a file shorter than one record is error 100
@@ -50,7 +50,7 @@ void LoadOrCreateNames(GameState& state) {
 }
 
 void SaveNamesRecord(GameState& state) {
-  ReplaceFile(state.files, kNamesFile, state.names.span());
+  state.files.Replace(kNamesFile, state.names.span());
 }
 
 }  // namespace qn

@@ -33,7 +33,7 @@ void CreateSettingsFile(GameState& state) {
     r.Set(S::kLetterIntegers[i], 0);
   }
   r.Fill(S::kSpareArea, ' ');
-  ReplaceFile(state.files, kSettingsFile, r.span());
+  state.files.Replace(kSettingsFile, r.span());
 
   EventRecord event;
   BlankEvent(event);

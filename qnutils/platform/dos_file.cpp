@@ -170,25 +170,24 @@ void RecordFile::Close(std::source_location where) {
 // Whole-file rewrites go beside the file and are renamed over it, so a failure part-way
 // leaves the old file as it was (see the header). Everything else keeps the outcomes of
 // a create followed by a write.
-void ReplaceFile(DosFiles& files, std::string_view name, std::span<const uint8_t> contents,
-                 std::source_location where) {
-  const std::filesystem::path path = files.PathOf(name);
-  if (const int err = files.Injected(FileOp::Create, name)) RaiseRunError(files.CodeOf(err, name), where);
-  if (const int code = files.CheckWritable(name)) RaiseRunError(code, where);
+void DosFiles::Replace(std::string_view name, std::span<const uint8_t> contents, std::source_location where) {
+  const std::filesystem::path path = PathOf(name);
+  if (const int err = Injected(FileOp::Create, name)) RaiseRunError(CodeOf(err, name), where);
+  if (const int code = CheckWritable(name)) RaiseRunError(code, where);
 
   struct stat old {};
   const bool existed = ::stat(path.c_str(), &old) == 0;
   if (existed) {
     // Where create would have been refused (a file of another user), so are we.
     const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) RaiseRunError(files.CodeOf(errno, name), where);
+    if (probe < 0) RaiseRunError(CodeOf(errno, name), where);
     ::close(probe);
   }
 
-  const std::filesystem::path temp = files.PathOf(std::string(name) + ".new");
+  const std::filesystem::path temp = PathOf(std::string(name) + ".new");
   ::unlink(temp.c_str());  // the leftover of a run that died half-way, if any
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) RaiseRunError(files.CodeOf(errno, name), where);
+  if (fd < 0) RaiseRunError(CodeOf(errno, name), where);
 
   const auto fail = [&](int code, bool open) {
     if (open) ::close(fd);
@@ -200,14 +199,14 @@ void ReplaceFile(DosFiles& files, std::string_view name, std::span<const uint8_t
     if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) (void)::fchown(fd, old.st_uid, old.st_gid);
     (void)::fchmod(fd, old.st_mode & 07777);
   }
-  if (files.Injected(FileOp::Write, name) != 0 ||
-      DosFiles::WriteAt(fd, contents.data(), contents.size(), 0) != contents.size()) {
+  if (Injected(FileOp::Write, name) != 0 ||
+      WriteAt(fd, contents.data(), contents.size(), 0) != contents.size()) {
     fail(dos::kDiskWriteError, true);
   }
-  if (files.Injected(FileOp::Sync, name) != 0 || ::fsync(fd) != 0) fail(dos::kDiskWriteError, true);
+  if (Injected(FileOp::Sync, name) != 0 || ::fsync(fd) != 0) fail(dos::kDiskWriteError, true);
   if (::close(fd) != 0) fail(dos::kDiskWriteError, false);
-  if (const int err = files.Injected(FileOp::Rename, name)) fail(files.CodeOf(err, name), false);
-  if (::rename(temp.c_str(), path.c_str()) != 0) fail(files.CodeOf(errno, name), false);
+  if (const int err = Injected(FileOp::Rename, name)) fail(CodeOf(err, name), false);
+  if (::rename(temp.c_str(), path.c_str()) != 0) fail(CodeOf(errno, name), false);
 
   // Make the rename itself durable; a folder that cannot be synced is no error.
   const int dirFd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),

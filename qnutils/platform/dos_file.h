@@ -31,11 +31,6 @@ constexpr int kFileNotOpen = 103;
 // The system calls a file operation makes, as the fault seam names them.
 enum class FileOp { Open, Create, Read, Write, Size, Truncate, Sync, Rename, Erase };
 
-class DosFiles;
-// Declared in full below.
-void ReplaceFile(DosFiles& files, std::string_view name, std::span<const uint8_t> contents,
-                 std::source_location where = std::source_location::current());
-
 // The game directory: where every data file lives, and the seam through which tests
 // make the system fail. File names carry no directory of their own.
 class DosFiles {
@@ -54,10 +49,20 @@ class DosFiles {
   // delete a read-only file, so a file without write permission is refused too.
   int Erase(std::string_view name) const;
 
+  // Replaces a whole file by `contents` so that the file ends up either wholly old or
+  // wholly new, never empty or half written.
+  //
+  // A plain create-then-write empties the file first: a full disk or a crash in between
+  // would leave QN6REG.DAT, GAMESET.QN or EMPIRES.QN empty and the game lost. So the new
+  // contents go to a file beside it, are synced, and are renamed over the old one, which
+  // keeps its permissions and owner. The failures stay those of create-then-write: a
+  // read-only file is error 5 before anything is written, a full disk is error 101.
+  void Replace(std::string_view name, std::span<const uint8_t> contents,
+               std::source_location where = std::source_location::current());
+
  private:
   friend class RecordFile;
   friend class TextFile;
-  friend void ReplaceFile(DosFiles&, std::string_view, std::span<const uint8_t>, std::source_location);
 
   // The errno injected for this call, or 0.
   int Injected(FileOp op, std::string_view name) const { return inject ? inject(op, name) : 0; }
@@ -122,16 +127,5 @@ class RecordFile {
   int fd_ = -1;
   int64_t bytePos_ = 0;
 };
-
-// Replaces a whole file by `contents` so that the file ends up either wholly old or
-// wholly new, never empty or half written.
-//
-// A plain create-then-write empties the file first: a full disk or a crash in between
-// would leave QN6REG.DAT, GAMESET.QN or EMPIRES.QN empty and the game lost. So the new
-// contents go to a file beside it, are synced, and are renamed over the old one, which
-// keeps its permissions and owner. The failures stay those of create-then-write: a
-// read-only file is error 5 before anything is written, a full disk is error 101.
-void ReplaceFile(DosFiles& files, std::string_view name, std::span<const uint8_t> contents,
-                 std::source_location where);
 
 }  // namespace qn

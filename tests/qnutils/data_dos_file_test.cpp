@@ -158,12 +158,12 @@ struct ReplaceFileTest : DosFileTest {
 };
 
 TEST_F(ReplaceFileTest, ReplacesTheContentsAndKeepsThePermissions) {
-  ReplaceFile(files, "G.QN", newContent);
+  files.Replace("G.QN", newContent);
   EXPECT_EQ(ReadBytes(dir / "G.QN"), newContent);
   EXPECT_EQ(std::filesystem::status(dir / "G.QN").permissions(), std::filesystem::perms(0640));
   EXPECT_TRUE(NoLeftovers());
 
-  ReplaceFile(files, "NEW.QN", newContent);
+  files.Replace("NEW.QN", newContent);
   EXPECT_EQ(ReadBytes(dir / "NEW.QN"), newContent);
 }
 
@@ -179,7 +179,7 @@ TEST_F(ReplaceFileTest, AFailureLeavesTheOldFileWhole) {
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.op));
     files.inject = FailNth(c.op, "G.QN", 1, c.err);
-    EXPECT_EQ(RunErrorOf([&] { ReplaceFile(files, "G.QN", newContent); }), c.code);
+    EXPECT_EQ(RunErrorOf([&] { files.Replace("G.QN", newContent); }), c.code);
     EXPECT_EQ(ReadBytes(dir / "G.QN"), oldContent);
     EXPECT_TRUE(NoLeftovers());
   }
@@ -187,11 +187,11 @@ TEST_F(ReplaceFileTest, AFailureLeavesTheOldFileWhole) {
 
 TEST_F(ReplaceFileTest, ReadOnlyFileAndMissingFolderFailAsCreateWould) {
   MakeReadOnly(dir / "G.QN");
-  EXPECT_EQ(RunErrorOf([&] { ReplaceFile(files, "G.QN", newContent); }), dos::kAccessDenied);
+  EXPECT_EQ(RunErrorOf([&] { files.Replace("G.QN", newContent); }), dos::kAccessDenied);
   EXPECT_EQ(ReadBytes(dir / "G.QN"), oldContent);
 
   DosFiles nowhere{dir / "missing-folder"};
-  EXPECT_EQ(RunErrorOf([&] { ReplaceFile(nowhere, "G.QN", newContent); }), dos::kPathNotFound);
+  EXPECT_EQ(RunErrorOf([&] { nowhere.Replace("G.QN", newContent); }), dos::kPathNotFound);
 }
 
 struct TextFileTest : DosFileTest {};
