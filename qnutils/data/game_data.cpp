@@ -1,0 +1,64 @@
+#include "data/game_data.h"
+
+#include <vector>
+
+#include "data/game_state.h"
+#include "platform/console.h"
+#include "platform/dos_file.h"
+#include "platform/runtime.h"
+#include "platform/text_file.h"
+
+namespace qn {
+
+namespace {
+
+struct MissingFile {
+  std::string_view screenLine;
+  std::string_view logLine;
+};
+
+// The texts are the game's own, spaces included.
+constexpr MissingFile kSettingsMissing{"One of your Datafiles is missing!!  [GAMESET.QN]  Please run",
+                                       "GAMESET.QN missing!!  *FATAL ERROR* Run QNUTILS and Reset"};
+constexpr MissingFile kEmpiresMissing{"One of your Datafiles is missing!!  [EMPIRES.QN]  Please run",
+                                      "EMPIRES.QN missing!!  *FATAL ERROR*  Run QNUTILS and Reset"};
+
+[[noreturn]] void StopForMissingFile(GameState& state, Console& console, const MissingFile& missing) {
+  console.WriteLn(missing.screenLine);
+  console.WriteLn("QNUTILS and reset the game.");
+  LogError(state.files, missing.logLine);
+  Halt(0);
+}
+
+}  // namespace
+
+void LoadGameData(GameState& state, Console& console) {
+  // Any failure to open counts as missing, a read-only file included.
+  RecordFile settings(state.files, kSettingsFile, SettingsRecord::kSize);
+  if (settings.TryOpen() != 0) StopForMissingFile(state, console, kSettingsMissing);
+  settings.Read(state.settings.span());
+  settings.Close();
+  RepairAfterLoad(state.settings);
+
+  RecordFile empires(state.files, kEmpireFile, EmpireTable::kFileSize);
+  if (empires.TryOpen() != 0) StopForMissingFile(state, console, kEmpiresMissing);
+  std::vector<uint8_t> block(EmpireTable::kFileSize);
+  empires.Read(block);  // a file shorter than the 25 records is error 100
+  empires.Close();
+  state.empires.FromBytes(std::span<const uint8_t, EmpireTable::kFileSize>(block.data(), block.size()));
+}
+
+void SaveGameData(GameState& state) {
+  const auto empires = state.empires.ToBytes();
+  state.files.Replace(kEmpireFile, empires);
+  state.files.Replace(kSettingsFile, state.settings.span());
+}
+
+void LogError(DosFiles& files, std::string_view text) {
+  TextFile log(files, kErrorLogFile);
+  if (log.TryAppend() != 0) log.Create();
+  log.WriteLine(text.substr(0, 255));
+  log.Close();
+}
+
+}  // namespace qn

@@ -1,0 +1,27 @@
+// Loading and saving the settings record and the empire table around the empire
+// editor, the stop when one of their files is missing, and ERRORS.LOG.
+#pragma once
+
+#include <string_view>
+
+namespace qn {
+
+class Console;
+class DosFiles;
+struct GameState;
+
+inline constexpr char kErrorLogFile[] = "ERRORS.LOG";
+
+// Reads GAMESET.QN and EMPIRES.QN into memory. When either cannot be opened, the two
+// lines of the missing-file message go to the console at its cursor, ERRORS.LOG gets a
+// line, and the program ends with exit code 0 (ProgramHalt).
+void LoadGameData(GameState& state, Console& console);
+
+// Rewrites EMPIRES.QN, then GAMESET.QN, from memory.
+void SaveGameData(GameState& state);
+
+// Appends the text (at most 255 characters) as one line to ERRORS.LOG, creating it
+// when needed.
+void LogError(DosFiles& files, std::string_view text);
+
+}  // namespace qn

@@ -1,0 +1,131 @@
+// Files the way DOS gave them to the program: record files of fixed-size records with
+// no header, in the game directory, failing with DOS error codes.
+//
+// Where the caller tests an outcome (opening a file that may be missing, erasing), the
+// operation returns the code. Every other failure is a run-time error with the code as
+// its number; the error address points at the caller, who knows which file it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <source_location>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace qn {
+
+// DOS codes of the file operations.
+namespace dos {
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kDiskReadError = 100;
+constexpr int kDiskWriteError = 101;
+constexpr int kFileNotOpen = 103;
+}  // namespace dos
+
+// The system calls a file operation makes, as the fault seam names them.
+enum class FileOp { Open, Create, Read, Write, Size, Truncate, Sync, Rename, Erase };
+
+// The game directory: where every data file lives, and the seam through which tests
+// make the system fail. File names carry no directory of their own.
+class DosFiles {
+ public:
+  explicit DosFiles(std::filesystem::path dir = ".") : dir_(std::move(dir)) {}
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path PathOf(std::string_view name) const { return dir_ / std::string(name); }
+
+  // Test seam: asked before each system call on a game file; a non-zero errno makes that
+  // call fail with it, and the failure then takes the same road a real one takes
+  // (ENOSPC on a Write is a full disk, EMFILE on an Open no free handle, ...).
+  std::function<int(FileOp op, std::string_view name)> inject;
+
+  // Deletes a file; the caller decides whether a failure matters. DOS refuses to
+  // delete a read-only file, so a file without write permission is refused too.
+  int Erase(std::string_view name) const;
+
+  // Replaces a whole file by `contents` so that the file ends up either wholly old or
+  // wholly new, never empty or half written.
+  //
+  // A plain create-then-write empties the file first: a full disk or a crash in between
+  // would leave QN6REG.DAT, GAMESET.QN or EMPIRES.QN empty and the game lost. So the new
+  // contents go to a file beside it, are synced, and are renamed over the old one, which
+  // keeps its permissions and owner. The failures stay those of create-then-write: a
+  // read-only file is error 5 before anything is written, a full disk is error 101.
+  void Replace(std::string_view name, std::span<const uint8_t> contents,
+               std::source_location where = std::source_location::current());
+
+ private:
+  friend class RecordFile;
+  friend class TextFile;
+
+  // The errno injected for this call, or 0.
+  int Injected(FileOp op, std::string_view name) const { return inject ? inject(op, name) : 0; }
+  // The DOS code for a failed open, create, rename or erase of `name`.
+  int CodeOf(int err, std::string_view name) const;
+  // 0 when `name` may be opened for writing as far as DOS is concerned, else the code: a
+  // file whose permission bits allow no writing is read-only even to root, as a file with
+  // DOS's read-only attribute was; a directory is access denied.
+  int CheckWritable(std::string_view name) const;
+  // Opens `name` for reading and writing (creating or emptying it when `create`), the
+  // way DOS does: returns 0 and the descriptor in `fd`, or the DOS code.
+  int OpenReadWrite(std::string_view name, bool create, int& fd) const;
+  // Move a whole buffer at a byte offset; the result is the bytes moved before the end
+  // of the file or a failure.
+  static std::size_t ReadAt(int fd, uint8_t* buf, std::size_t size, int64_t pos);
+  static std::size_t WriteAt(int fd, const uint8_t* buf, std::size_t size, int64_t pos);
+
+  std::filesystem::path dir_;
+};
+
+// A file of fixed-size records, bound to a name and a record size. Every transfer moves
+// exactly one whole record; positions count records from 0.
+class RecordFile {
+ public:
+  RecordFile(DosFiles& files, std::string name, std::size_t recordSize);
+  ~RecordFile();  // a file still open when a run-time error unwinds is closed quietly
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // Opens an existing file for reading and writing, at record 0. Returns 0 or the code:
+  // 2 no such file, 3 no such folder, 4 no free handle, 5 access denied or read-only.
+  int TryOpen();
+  void Open(std::source_location where = std::source_location::current());
+  // Creates the file, or empties an existing one, open for reading and writing at record 0.
+  void Create(std::source_location where = std::source_location::current());
+
+  // Fewer bytes than a whole record (at the end, or a partial last record): error 100.
+  void Read(std::span<uint8_t> record, std::source_location where = std::source_location::current());
+  // A record that cannot be stored whole (disk full): error 101. Writing at the
+  // position equal to the record count appends.
+  void Write(std::span<const uint8_t> record, std::source_location where = std::source_location::current());
+  // A position past the end is no error until a read.
+  void Seek(int32_t record, std::source_location where = std::source_location::current());
+  int32_t Position(std::source_location where = std::source_location::current()) const;
+  // Whole records only: a partial record at the end is not counted.
+  int32_t RecordCount(std::source_location where = std::source_location::current());
+  // Compares bytes, not records: after the last whole record of a file that ends in a
+  // partial one this is still false, and the next read fails with 100.
+  bool Eof(std::source_location where = std::source_location::current());
+  void Close(std::source_location where = std::source_location::current());
+
+  bool isOpen() const { return fd_ >= 0; }
+
+ private:
+  void RequireOpen(std::source_location where) const;
+  int OpenFd(bool create);
+  int64_t FileSize(std::source_location where);
+
+  DosFiles& files_;
+  std::string name_;
+  std::size_t recordSize_;
+  int fd_ = -1;
+  int64_t bytePos_ = 0;
+};
+
+}  // namespace qn
