@@ -2,6 +2,8 @@
 // console (the Machine), list menu unit, window manager, game clock.
 #pragma once
 
+#include "data/game_state.h"
+#include "platform/dos_file.h"
 #include "platform/machine.h"
 #include "ui/list.h"
 #include "ui/window.h"
@@ -9,11 +11,16 @@
 namespace qn {
 
 struct App {
-  explicit App(Machine& machine) : m(machine), list(StartListUnit(machine)), kit(machine) {}
+  // The game directory is the current directory, unless a test names another.
+  explicit App(Machine& machine, DosFiles gameDir = DosFiles("."))
+      : m(machine), list(StartListUnit(machine)), kit(machine), game(std::move(gameDir)) {
+    StartGameClock(game, m.clock());
+  }
 
   Machine& m;
-  ListUnit list;  // seeds the random generator and draws ListCheck
-  WindowKit kit;  // clears the screen, installs WindowExit, opens StatusWindow
+  ListUnit list;   // seeds the random generator and draws ListCheck
+  WindowKit kit;   // clears the screen, installs WindowExit, opens StatusWindow
+  GameState game;  // the records held for the whole run; the current game day, read once
 };
 
 }  // namespace qn

@@ -1,5 +1,6 @@
 #include "shell/main_menu.h"
 
+#include "data/names_record.h"
 #include "ui/list.h"
 #include "ui/window.h"
 
@@ -23,6 +24,7 @@ MainChoice ShowMainMenu(App& app) {
 }
 
 void MainProgram(App& app) {
+  LoadOrCreateNames(app.game);
   // The current text window is still StatusWindow's row: this wipes the banner.
   app.kit.ClearWindow();
 

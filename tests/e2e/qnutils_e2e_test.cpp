@@ -94,6 +94,7 @@ TEST(QnutilsInTmux, MainMenuInColoursDownMovesTheBarQuitRestoresTheTerminal) {
   ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 6); })) << t.Text();
   t.SendKeys("Enter");
   ExpectQuitAndRestored(t);
+  EXPECT_EQ(std::filesystem::file_size(t.dir() + "/QN6REG.DAT"), 4319u);
 }
 
 TEST(QnutilsInTmux, SmallTerminalShowsANoticeUntilItIsEnlarged) {

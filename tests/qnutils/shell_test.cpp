@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "data_test_support.h"
+#include "data/real48.h"
 #include "platform/headless_terminal.h"
 #include "platform/machine.h"
 #include "platform/snapshot.h"
@@ -10,10 +14,17 @@
 namespace qn {
 namespace {
 
+using testing_support::Bytes;
+using testing_support::TempDir;
+
+// 15 March 1995, 14:30:00.
+DateTime FixedClock() { return DateTime{1995, 3, 15, 14, 30, 0, 0}; }
+
 struct ShellTest : ::testing::Test {
+  TempDir dir;
   HeadlessTerminal term;
-  Machine m{term};
-  App app{m};
+  Machine m{term, 3, FixedClock};
+  App app{m, DosFiles(dir.path())};
   const uint8_t* screen = m.video.Page(0);
 
   int Run() {
@@ -34,6 +45,25 @@ TEST_F(ShellTest, StartUpClearsTheScreenAndShowsTheBannerOnTheStatusLine) {
   for (int row = 1; row <= 24; ++row) ASSERT_EQ(RowAttrs(screen, row), grey) << row;
   for (int col = 1; col <= 80; ++col) EXPECT_EQ(AttrAt(screen, col, 25), 0x78) << col;
   EXPECT_NE(RowText(screen, 25).find("QNUTILS"), std::string::npos);
+}
+
+TEST_F(ShellTest, StartUpReadsTheClockOnceIntoTheCurrentGameDay) {
+  uint8_t bytes[6];
+  app.game.currentGameDay.Store(bytes);
+  EXPECT_EQ(Bytes(bytes, bytes + 6), (Bytes{0x8B, 0x56, 0x55, 0x55, 0x93, 0x6D}));
+}
+
+TEST_F(ShellTest, MissingNamesFileIsCreatedBeforeTheMainWindowOpens) {
+  bool mainWindowOpenAtCreate = true;
+  app.game.files.inject = [&](FileOp op, std::string_view name) {
+    if (op == FileOp::Create && name == "QN6REG.DAT") mainWindowOpenAtCreate = app.kit.TopWindow != &app.kit.StatusWindow;
+    return 0;
+  };
+  EXPECT_THROW(MainProgram(app), ScriptExhausted);
+  EXPECT_FALSE(mainWindowOpenAtCreate);
+  const Bytes file = testing_support::ReadBytes(dir / "QN6REG.DAT");
+  ASSERT_EQ(file.size(), 4319u);
+  EXPECT_EQ(file[1283], 5);  // turns per day
 }
 
 TEST_F(ShellTest, MenuLayoutWhileWaitingForAKey) {
@@ -93,6 +123,53 @@ TEST_F(ShellTest, QuitEndsWithExitCodeZeroAndABlankScreen) {
     }
   EXPECT_EQ(term.keysLeft(), 0u);
   EXPECT_EQ(m.heap.blocksInUse(), 0u);
+}
+
+// A names file that cannot be loaded or created ends the program through the error
+// report: the report is the last screen the sysop sees, one key closes it, exit code 255.
+struct NamesFileFailure {
+  const char* what;
+  std::function<void(const TempDir&, DosFiles&)> arrange;
+  const char* codeLine;
+  const char* message;
+};
+
+TEST(ShellFailures, NamesFileFailuresReachTheErrorReport) {
+  const NamesFileFailure cases[] = {
+      {"full disk",
+       [](const TempDir&, DosFiles& files) {
+         files.inject = testing_support::FailNth(FileOp::Write, "QN6REG.DAT", 1, ENOSPC);
+       },
+       "Error code=101.", "Disk write error."},
+      {"read-only file",
+       [](const TempDir& dir, DosFiles&) {
+         testing_support::WriteBytes(dir / "QN6REG.DAT", Bytes(4319, 0));
+         testing_support::MakeReadOnly(dir / "QN6REG.DAT");
+       },
+       "Error code=5.", "File access denied."},
+      {"file shorter than a record",
+       [](const TempDir& dir, DosFiles&) { testing_support::WriteBytes(dir / "QN6REG.DAT", Bytes(100, 0)); },
+       "Error code=100.", "Disk read error."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    DosFiles files(dir.path());
+    c.arrange(dir, files);
+    HeadlessTerminal term;
+    Machine m{term, 3, FixedClock};
+    App app{m, files};
+    term.Later();
+    term.Press(keys::Enter);  // typed once the report shows: dismisses it
+    EXPECT_EQ(RunProgram(m, [&] { MainProgram(app); }), 255);
+    const uint8_t* report = term.lastFrame().cells.data();
+    EXPECT_EQ(RowText(report, 5, 20, 31), "Error report");
+    EXPECT_EQ(RowText(report, 6, 20, 19 + static_cast<int>(std::string(c.codeLine).size())), c.codeLine);
+    EXPECT_EQ(RowText(report, 8, 20, 19 + static_cast<int>(std::string(c.message).size())), c.message);
+    EXPECT_EQ(AttrAt(report, 20, 6), 0x4F);
+    EXPECT_EQ(app.kit.TopWindow, nullptr);
+    EXPECT_EQ(term.keysLeft(), 0u);
+  }
 }
 
 }  // namespace
