@@ -58,10 +58,12 @@ DoorFileResult WriteDoorFile(const DoorValues& door, const std::string& director
   const std::string target = directory + "/" + kDoorFileName;
 
   // Replacing the file by a rename would succeed where opening it for
-  // writing fails; keep the old refusals.
+  // writing fails; keep the old refusals. A file with no write permission bit is
+  // read-only, as a file with DOS's read-only attribute was, even to root.
   struct stat existing {};
   bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && (S_ISDIR(existing.st_mode) || ::access(target.c_str(), W_OK) != 0)) {
+  const bool readOnly = (existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  if (exists && (S_ISDIR(existing.st_mode) || readOnly || ::access(target.c_str(), W_OK) != 0)) {
     return DoorFileResult::kCannotCreate;
   }
 

@@ -89,7 +89,6 @@ TEST(DoorFileWrite, PermissionsAsIfWrittenInPlace) {
 }
 
 TEST(DoorFileWrite, ReadOnlyDoorFileIsNotReplaced) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write to read-only files";
   TempDir dir;
   WriteSource(dir, "2400");
   dir.Write("DOORFILE.KV", "LOCKED\r\n");
