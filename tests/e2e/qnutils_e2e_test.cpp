@@ -1,7 +1,10 @@
 // QNUTILS in a real terminal emulator: tmux in a pseudo-terminal, keys as tmux sends them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <sys/wait.h>
 #include <fstream>
 #include <sstream>
 
@@ -108,6 +111,21 @@ TEST(QnutilsInTmux, SmallTerminalShowsANoticeUntilItIsEnlarged) {
   ExpectMainScreen(t.Cells());
   t.SendKeys("End Enter");
   ExpectQuitAndRestored(t);
+}
+
+TEST(QnutilsWithoutTerminal, SaysSoOnStandardErrorAndEndsWithExitCodeOne) {
+  const std::string dir = std::filesystem::temp_directory_path() / "qn-e2e-notty";
+  std::filesystem::create_directories(dir);
+  // setsid: no controlling terminal, so /dev/tty cannot be opened either.
+  const int status = std::system(("cd '" + dir + "' && setsid " QNUTILS_BIN " </dev/null >out.txt 2>err.txt").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string err = ReadFile(dir + "/err.txt");
+  EXPECT_NE(err.find("needs a terminal"), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(ReadFile(dir + "/out.txt"), "");
+  EXPECT_FALSE(std::filesystem::exists(dir + "/QN6REG.DAT"));
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
