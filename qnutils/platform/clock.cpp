@@ -24,14 +24,14 @@ DateTime LocalNow() {
 }
 
 void Random::Randomize(const DateTime& now) {
-  seed_ = (static_cast<uint32_t>(now.hour) << 24) | (static_cast<uint32_t>(now.minute) << 16) |
+  state_ = (static_cast<uint32_t>(now.hour) << 24) | (static_cast<uint32_t>(now.minute) << 16) |
           (static_cast<uint32_t>(now.second) << 8) | now.hundredths;
 }
 
 int Random::Next(int range) {
-  seed_ = seed_ * 134775813u + 1u;
+  state_ = state_ * 134775813u + 1u;
   if (range <= 0) return 0;
-  return static_cast<int>((static_cast<uint64_t>(seed_) * static_cast<uint32_t>(range)) >> 32);
+  return static_cast<int>((static_cast<uint64_t>(state_) * static_cast<uint32_t>(range)) >> 32);
 }
 
 }  // namespace qn

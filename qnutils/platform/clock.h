@@ -22,13 +22,13 @@ using ClockSource = std::function<DateTime()>;
 // seeded from the time of day.
 class Random {
  public:
-  void Seed(uint32_t seed) { seed_ = seed; }
+  void SetState(uint32_t state) { state_ = state; }
   void Randomize(const DateTime& now);
   // A number in 0 .. range-1 (0 when range <= 0).
   int Next(int range);
 
  private:
-  uint32_t seed_ = 0;
+  uint32_t state_ = 0;
 };
 
 }  // namespace qn

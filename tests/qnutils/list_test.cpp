@@ -101,7 +101,7 @@ TEST(ListUnitTest, CheckNumberIsDrawnFromTheTimeOfDayAndIsNeverMinusOne) {
     const int16_t check = StartListUnit(first).ListCheck;
     ASSERT_GE(check, 0);
     ASSERT_LE(check, 32766);
-    EXPECT_EQ(StartListUnit(second).ListCheck, check);  // the time of day is the only seed
+    EXPECT_EQ(StartListUnit(second).ListCheck, check);  // the time of day alone decides it
     seen.insert(check);
   }
   EXPECT_GT(seen.size(), 2000u);  // the number changes with the time of day
