@@ -4,10 +4,6 @@ namespace qn {
 
 namespace {
 
-constexpr uint8_t kBackspace = 8;
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEscape = 27;
-
 // Erases the last echoed character: back, space, back. The echo wraps at the window's
 // right edge, so when the cursor stands in column 1 the character sits at the end of
 // the row above; going there keeps Escape's promise of ending where the line began.
@@ -36,19 +32,19 @@ std::string LineInput(Console& con) {
       con.ReadKey();  // the scan code of an extended key: cursor and function keys do nothing here
       continue;
     }
-    if (key == kEnter) {
+    if (key == keys::Enter.code) {
       con.Write('\r');
       con.Write('\n');
       return line;
     }
-    if (key == kBackspace) {
+    if (key == keys::Backspace.code) {
       if (!line.empty()) {
         line.pop_back();
         EraseLast(con);
       }
       continue;
     }
-    if (key == kEscape) {
+    if (key == keys::Escape.code) {
       while (!line.empty()) {
         line.pop_back();
         EraseLast(con);

@@ -5,21 +5,6 @@
 
 namespace qn {
 
-namespace {
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEscape = 27;
-
-// Extended keys the menu answers to (the code after the 0).
-constexpr uint8_t kHome = 71;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kPgUp = 73;
-constexpr uint8_t kEnd = 79;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kPgDn = 81;
-
-}  // namespace
-
 ListUnit StartListUnit(Machine& machine) {
   machine.random.Randomize(machine.clock());
   // 0..32766: the draw can never give -1, the mark of a list after Done.
@@ -183,16 +168,16 @@ int16_t LIST::Choose() {
   uint8_t key = 0;
   for (;;) {
     key = con_.ReadKey();
-    if (key == kEnter || key == kEscape) break;
+    if (key == keys::Enter.code || key == keys::Escape.code) break;
     if (key != 0) continue;  // letters, digits, Tab, Backspace ... do nothing
     int next = n;
     switch (con_.ReadKey()) {
-      case kHome: next = 1; break;
-      case kUp: next = n - 1; break;
-      case kPgUp: next = n - H; break;
-      case kEnd: next = count_; break;
-      case kDown: next = n + 1; break;
-      case kPgDn: next = n + H; break;
+      case keys::Home.scan: next = 1; break;
+      case keys::Up.scan: next = n - 1; break;
+      case keys::PgUp.scan: next = n - H; break;
+      case keys::End.scan: next = count_; break;
+      case keys::Down.scan: next = n + 1; break;
+      case keys::PgDn.scan: next = n + H; break;
       default: continue;  // other extended keys do nothing
     }
     Unhighlight(n, width);
@@ -204,7 +189,7 @@ int16_t LIST::Choose() {
   int16_t result = static_cast<int16_t>(n);
   con_.GotoXY(keptX, keptY);
   con_.textAttr = keptAttr;
-  if (key == kEscape) {
+  if (key == keys::Escape.code) {
     remembered_ = 1;
     result = 0;
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "data_test_support.h"
 #include "data/real48.h"
@@ -47,7 +48,7 @@ TEST_F(ShellTest, StartUpClearsTheScreenAndShowsTheBannerOnTheStatusLine) {
   EXPECT_NE(RowText(screen, 25).find("QNUTILS"), std::string::npos);
 }
 
-TEST_F(ShellTest, StartUpReadsTheClockOnceIntoTheCurrentGameDay) {
+TEST_F(ShellTest, StartUpTakesTheCurrentGameDayFromTheClock) {
   uint8_t bytes[6];
   app.game.currentGameDay.Store(bytes);
   EXPECT_EQ(Bytes(bytes, bytes + 6), (Bytes{0x8B, 0x56, 0x55, 0x55, 0x93, 0x6D}));
@@ -97,15 +98,13 @@ TEST_F(ShellTest, MenuLayoutWhileWaitingForAKey) {
 
 TEST_F(ShellTest, EveryWayBackToTheMenuStartsOnTheFirstItem) {
   // Escape, and each tool item, show the menu again with the bar on item 1.
-  const Key ways[][3] = {
-      {keys::Escape, {}, {}},
-      {keys::Down, keys::Enter, {}},
+  const std::vector<std::vector<Key>> ways = {
+      {keys::Escape},
+      {keys::Down, keys::Enter},
       {keys::Down, keys::Down, keys::Enter},
   };
-  for (const auto& way : ways) {
-    for (const Key& k : way)
-      if (!(k == Key{})) term.Press(k);
-  }
+  for (const auto& way : ways)
+    for (const Key& k : way) term.Press(k);
   term.Press(keys::Down);  // where the last showing stops
   EXPECT_THROW(MainProgram(app), ScriptExhausted);
   EXPECT_EQ(BarRow(), 2);  // one Down from item 1 on the fresh menu
