@@ -13,6 +13,7 @@ have make || missing+=(make)
 if [ "$want_tests" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   have tmux || missing+=(tmux)
+  compgen -G "/usr/lib/*/faketime/libfaketime.so.1" >/dev/null || missing+=(libfaketime)
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi

@@ -1,25 +1,18 @@
 #include "shell/main_menu.h"
 
+#include "config/game_reset.h"
+#include "config/names_editor.h"
 #include "data/names_record.h"
-#include "ui/list.h"
+#include "empire/empire_editor.h"
+#include "ui/menu.h"
 #include "ui/window.h"
 
 namespace qn {
 
 MainChoice ShowMainMenu(App& app) {
-  LIST menu(app.m, app.list);
-  menu.Init();
-  menu.SetColors(0x1F, 0x70);
-  menu.Add("Reset Quenlor 6");
-  menu.Add("Edit QN6 Parameters");
-  menu.Add("Quenlor Full-Editor");
-  menu.Add("Quit");
-
-  FRAMEWINDOW window(app.kit);
-  window.Init(51, 3, 78, 11, 0x19, 0x1F, 0x17, "Main Menu", 2);
-  const int16_t choice = menu.Choose();
-  window.Done();
-  menu.Done();
+  const int16_t choice = ShowMenu(app.kit, app.list,
+                                  {"Reset Quenlor 6", "Edit QN6 Parameters", "Quenlor Full-Editor", "Quit"},
+                                  BlueFrame(51, 3, 78, 11, "Main Menu", 2));
   return static_cast<MainChoice>(choice);
 }
 
@@ -34,8 +27,12 @@ void MainProgram(App& app) {
   for (;;) {
     const MainChoice choice = ShowMainMenu(app);
     if (choice == MainChoice::Quit) break;
-    // Escape shows the menu again. The three tools join here as they are built;
-    // until then their items come straight back to the menu.
+    switch (choice) {
+      case MainChoice::ResetGame: RunGameReset(app); break;
+      case MainChoice::EditParameters: RunNamesEditor(app); break;
+      case MainChoice::FullEditor: RunEmpireEditor(app); break;
+      default: break;  // Escape shows the menu again
+    }
   }
 
   mainWindow.Done();

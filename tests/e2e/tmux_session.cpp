@@ -79,6 +79,12 @@ std::vector<PaneRow> ParseCapture(const std::string& captured) {
   return rows;
 }
 
+std::string AtFixedTime(const std::string& when) {
+  // ASan wants its run-time first among the libraries; the preloaded clock comes first.
+  return "env TZ=UTC FAKETIME=" + Quote(when) + " FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD=" + Quote(FAKETIME_LIB) +
+         " ASAN_OPTIONS=verify_asan_link_order=0 ";
+}
+
 TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
   char tmpl[] = "/tmp/qn-e2e-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");

@@ -19,6 +19,10 @@ using PaneRow = std::vector<PaneCell>;
 // Parses `capture-pane -p -e` output: text with SGR sequences, one line per row.
 std::vector<PaneRow> ParseCapture(const std::string& captured);
 
+// A prefix for a shell command that runs it with the clock stopped at `when` (local time
+// "YYYY-MM-DD hh:mm:ss", in UTC), through libfaketime. Timeouts keep the real clock.
+std::string AtFixedTime(const std::string& when);
+
 class TmuxSession {
  public:
   // Starts `command` (run by /bin/sh) in a detached session of the given size.
