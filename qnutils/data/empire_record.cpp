@@ -75,7 +75,7 @@ void ResetEmpireRecord(EmpireRecord& r, const NamesRecord& names, Real48 current
   r.Fill(E::kTextArea, ' ');
 }
 
-void CreateEmpireFile(GameState& state) {
+void FillNewEmpireTable(GameState& state) {
   using E = EmpireRecord;
   for (EmpireRecord& r : state.empires.slots) ResetEmpireRecord(r, state.names, state.currentGameDay);
 
@@ -97,7 +97,10 @@ void CreateEmpireFile(GameState& state) {
   computer.Set(E::kCovertAgents, 100);
   computer.Set(E::kPopulation, 400);
   computer.Set(E::kValue289, 0);
+}
 
+void CreateEmpireFile(GameState& state) {
+  FillNewEmpireTable(state);
   const auto bytes = state.empires.ToBytes();
   state.files.Replace(kEmpireFile, bytes);
 }

@@ -17,7 +17,7 @@ constexpr Real48 kLandCreationDelay = Real48::FromBytes({0x7B, 0x71, 0x3D, 0x0A,
 
 }  // namespace
 
-void CreateSettingsFile(GameState& state) {
+void FillNewSettings(GameState& state) {
   using S = SettingsRecord;
   SettingsRecord& r = state.settings;
   r.Set(S::kGameAmountA, 10000000);
@@ -33,14 +33,21 @@ void CreateSettingsFile(GameState& state) {
     r.Set(S::kLetterIntegers[i], 0);
   }
   r.Fill(S::kSpareArea, ' ');
-  state.files.Replace(kSettingsFile, r.span());
+}
 
+EventRecord LandCreationEvent(const GameState& state) {
   EventRecord event;
   BlankEvent(event);
   event.Set(EventRecord::kEventCode, kLandCreationEvent);
   event.Set(EventRecord::kAmount, state.names.Get(NamesRecord::kLandCreation));
   event.Set(EventRecord::kDueTime, state.currentGameDay + kLandCreationDelay);
-  AddEvent(state, event);
+  return event;
+}
+
+void CreateSettingsFile(GameState& state) {
+  FillNewSettings(state);
+  state.files.Replace(kSettingsFile, state.settings.span());
+  AddEvent(state, LandCreationEvent(state));
 }
 
 void RepairAfterLoad(SettingsRecord& record) {

@@ -30,9 +30,17 @@ struct SettingsRecord : FixedRecord<690> {
   }
 };
 
-// A reset: fills the in-memory settings record with the values of a new game (entries
-// 'J' to 'Z' of both letter tables keep what the record held), rewrites GAMESET.QN with
-// it and schedules the first land creation in EVENTS.QN.
+struct EventRecord;
+
+// Fills the in-memory settings record with the values of a new game; entries 'J' to 'Z'
+// of both letter tables keep what the record held.
+void FillNewSettings(GameState& state);
+
+// The first event of a new game: land creation, due 1/50 of a day after the reset.
+EventRecord LandCreationEvent(const GameState& state);
+
+// A reset: the new settings written to GAMESET.QN, and the first land creation
+// scheduled in EVENTS.QN.
 void CreateSettingsFile(GameState& state);
 
 // The one repair made on loading: a negative current market land becomes 0.

@@ -170,7 +170,7 @@ void RecordFile::Close(std::source_location where) {
 // Whole-file rewrites go beside the file and are renamed over it, so a failure part-way
 // leaves the old file as it was (see the header). Everything else keeps the outcomes of
 // a create followed by a write.
-void DosFiles::Replace(std::string_view name, std::span<const uint8_t> contents, std::source_location where) {
+StagedFile DosFiles::Stage(std::string_view name, std::span<const uint8_t> contents, std::source_location where) {
   const std::filesystem::path path = PathOf(name);
   if (const int err = Injected(FileOp::Create, name)) RaiseRunError(CodeOf(err, name), where);
   if (const int code = CheckWritable(name)) RaiseRunError(code, where);
@@ -188,10 +188,10 @@ void DosFiles::Replace(std::string_view name, std::span<const uint8_t> contents,
   ::unlink(temp.c_str());  // the leftover of a run that died half-way, if any
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) RaiseRunError(CodeOf(errno, name), where);
+  StagedFile staged(*this, std::string(name), temp);  // from here on a failure removes it
 
-  const auto fail = [&](int code, bool open) {
-    if (open) ::close(fd);
-    ::unlink(temp.c_str());
+  const auto fail = [&](int code) {
+    ::close(fd);
     RaiseRunError(code, where);
   };
   if (existed) {
@@ -201,12 +201,31 @@ void DosFiles::Replace(std::string_view name, std::span<const uint8_t> contents,
   }
   if (Injected(FileOp::Write, name) != 0 ||
       WriteAt(fd, contents.data(), contents.size(), 0) != contents.size()) {
-    fail(dos::kDiskWriteError, true);
+    fail(dos::kDiskWriteError);
   }
-  if (Injected(FileOp::Sync, name) != 0 || ::fsync(fd) != 0) fail(dos::kDiskWriteError, true);
-  if (::close(fd) != 0) fail(dos::kDiskWriteError, false);
-  if (const int err = Injected(FileOp::Rename, name)) fail(CodeOf(err, name), false);
-  if (::rename(temp.c_str(), path.c_str()) != 0) fail(CodeOf(errno, name), false);
+  if (Injected(FileOp::Sync, name) != 0 || ::fsync(fd) != 0) fail(dos::kDiskWriteError);
+  if (::close(fd) != 0) RaiseRunError(dos::kDiskWriteError, where);
+  return staged;
+}
+
+void DosFiles::Replace(std::string_view name, std::span<const uint8_t> contents, std::source_location where) {
+  Stage(name, contents, where).Commit(where);
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : files_(other.files_), name_(std::move(other.name_)), temp_(std::move(other.temp_)) {
+  other.temp_.clear();
+}
+
+StagedFile::~StagedFile() {
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+void StagedFile::Commit(std::source_location where) {
+  const std::filesystem::path path = files_->PathOf(name_);
+  if (const int err = files_->Injected(FileOp::Rename, name_)) RaiseRunError(files_->CodeOf(err, name_), where);
+  if (::rename(temp_.c_str(), path.c_str()) != 0) RaiseRunError(files_->CodeOf(errno, name_), where);
+  temp_.clear();
 
   // Make the rename itself durable; a folder that cannot be synced is no error.
   const int dirFd = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),

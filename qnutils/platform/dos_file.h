@@ -31,6 +31,8 @@ constexpr int kFileNotOpen = 103;
 // The system calls a file operation makes, as the fault seam names them.
 enum class FileOp { Open, Create, Read, Write, Size, Truncate, Sync, Rename, Erase };
 
+class StagedFile;
+
 // The game directory: where every data file lives, and the seam through which tests
 // make the system fail. File names carry no directory of their own.
 class DosFiles {
@@ -50,19 +52,25 @@ class DosFiles {
   int Erase(std::string_view name) const;
 
   // Replaces a whole file by `contents` so that the file ends up either wholly old or
-  // wholly new, never empty or half written.
+  // wholly new, never empty or half written: Stage, then Commit at once.
+  void Replace(std::string_view name, std::span<const uint8_t> contents,
+               std::source_location where = std::source_location::current());
+
+  // Prepares a whole-file rewrite without touching the file yet; see StagedFile.
   //
   // A plain create-then-write empties the file first: a full disk or a crash in between
   // would leave QN6REG.DAT, GAMESET.QN or EMPIRES.QN empty and the game lost. So the new
-  // contents go to a file beside it, are synced, and are renamed over the old one, which
-  // keeps its permissions and owner. The failures stay those of create-then-write: a
-  // read-only file is error 5 before anything is written, a full disk is error 101.
-  void Replace(std::string_view name, std::span<const uint8_t> contents,
-               std::source_location where = std::source_location::current());
+  // contents go to a file beside it and are synced; Commit renames that over the old
+  // one, which keeps its permissions and owner. The failures stay those of
+  // create-then-write: a read-only file is error 5 before anything is written, a full
+  // disk is error 101.
+  StagedFile Stage(std::string_view name, std::span<const uint8_t> contents,
+                         std::source_location where = std::source_location::current());
 
  private:
   friend class RecordFile;
   friend class TextFile;
+  friend class StagedFile;
 
   // The errno injected for this call, or 0.
   int Injected(FileOp op, std::string_view name) const { return inject ? inject(op, name) : 0; }
@@ -81,6 +89,28 @@ class DosFiles {
   static std::size_t WriteAt(int fd, const uint8_t* buf, std::size_t size, int64_t pos);
 
   std::filesystem::path dir_;
+};
+
+// The new contents of a file, written and synced beside it under a temporary name. The
+// file itself changes only on Commit, in one rename; a staged file dropped without
+// Commit (a later step failed) takes its temporary file with it, leaving the old file
+// as it was. So several files can be prepared first and put in place together.
+class StagedFile {
+ public:
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+  ~StagedFile();
+
+  void Commit(std::source_location where = std::source_location::current());
+
+ private:
+  friend class DosFiles;
+  StagedFile(const DosFiles& files, std::string name, std::filesystem::path temp)
+      : files_(&files), name_(std::move(name)), temp_(std::move(temp)) {}
+
+  const DosFiles* files_;
+  std::string name_;
+  std::filesystem::path temp_;  // empty once committed or moved from
 };
 
 // A file of fixed-size records, bound to a name and a record size. Every transfer moves
