@@ -97,11 +97,11 @@ TEST_F(ShellTest, MenuLayoutWhileWaitingForAKey) {
 }
 
 TEST_F(ShellTest, EveryWayBackToTheMenuStartsOnTheFirstItem) {
-  // Escape, and each tool item, show the menu again with the bar on item 1.
+  // Escape, and the way back from each tool, show the menu again with the bar on item 1.
   const std::vector<std::vector<Key>> ways = {
       {keys::Escape},
-      {keys::Down, keys::Enter},
-      {keys::Down, keys::Down, keys::Enter},
+      {keys::Enter, keys::Char('n')},                      // reset: not now
+      {keys::Down, keys::Enter, keys::End, keys::Enter},  // names editor: ABORT!
   };
   for (const auto& way : ways)
     for (const Key& k : way) term.Press(k);

@@ -1,0 +1,193 @@
+// "Reset Quenlor 6" from the main menu: the question, the settings editor and the files
+// of a new game, checked byte for byte against files built from the record layouts.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "game_files.h"
+#include "program_test_support.h"
+
+namespace qn {
+namespace {
+
+using namespace testing_support;
+namespace ex = expected;
+
+// Settings menu items.
+enum SettingsItem { kTurns = 1, kProtection, kMarketLand, kLandCreation, kBankInterest, kAttacks, kCoverts,
+                    kEditStrings, kSaveAndQuit, kAbort };
+
+// An old game in the directory: every file the reset deals with, none of them as a new
+// game has it.
+std::map<std::string, Bytes> OldGame() {
+  Bytes names = ex::DefaultNamesFile();
+  ex::Fill(names, 0, 1283, 0x5A);  // the game's reserved block
+  ex::Put16(names, ex::names::kTurnsPerDay, 9);
+  Bytes empires = ex::NewEmpiresFile(9, 2, 10);
+  ex::Put32(empires, 1134 + 62, 7);  // a player in slot B
+  return {{"QN6REG.DAT", names},         {"EMPIRES.QN", empires},           {"GAMESET.QN", ex::NewGamesetFile(77)},
+          {"EVENTS.QN", Bytes(285 * 3, 1)}, {"EVENTS2.QN", Bytes(100, 2)},  {"MESSAGES.QN", Bytes(1731 * 2, 3)},
+          {"REPORTS.QN", Bytes(1220, 4)}};
+}
+
+void Put(const ProgramRun& run, const std::map<std::string, Bytes>& files) {
+  for (const auto& [name, bytes] : files) WriteBytes(run.dir / name, bytes);
+}
+
+TEST(GameReset, AResetInAnEmptyDirectoryWritesANewGameWithTheEditedSettings) {
+  ProgramRun run;
+  HeadlessTerminal& t = run.term;
+  Pick(t, kReset);
+  t.Press(keys::Char('y'));
+  Pick(t, kTurns), Line(t, "20");
+  Pick(t, kAttacks), Line(t, "3");
+  Pick(t, kCoverts), Line(t, "11");
+  Pick(t, kMarketLand), Line(t, "2000");
+  Pick(t, kLandCreation), Line(t, "7");
+  // A name changed in the names editor and left with ABORT! is still saved by the reset.
+  Pick(t, kEditStrings), Pick(t, 2), Line(t, "First Bank"), Pick(t, 18);
+  Pick(t, kSaveAndQuit);
+  Pick(t, kQuit);
+  ASSERT_EQ(run.Run(), 0);
+
+  Bytes names = ex::DefaultNamesFile();
+  ex::Put16(names, ex::names::kTurnsPerDay, 20);
+  ex::Put16(names, ex::names::kAttacksPerDay, 3);
+  ex::Put16(names, ex::names::kCovertsPerDay, 11);
+  ex::Put32(names, ex::names::kMarketLand, 2000);
+  ex::Put16(names, ex::names::kLandCreation, 7);
+  ex::PutCounted(names, ex::names::kBank, "First Bank");
+  const std::map<std::string, Bytes> expected = {{"QN6REG.DAT", names},
+                                                 {"EMPIRES.QN", ex::NewEmpiresFile(20, 3, 11)},
+                                                 {"GAMESET.QN", ex::NewGamesetFile(2000)},
+                                                 {"EVENTS.QN", ex::NewEventsFile(7)}};
+  EXPECT_EQ(run.Files(), expected);  // MESSAGES.QN, REPORTS.QN, EVENTS2.QN absent
+  EXPECT_EQ(run.m.heap.blocksInUse(), 0u);
+}
+
+TEST(GameReset, AResetOverAnOldGameStartsFromItsNamesFileAndRemovesItsEventsMessagesAndReports) {
+  ProgramRun run;
+  Put(run, OldGame());
+  Pick(run.term, kReset);
+  run.term.Press(keys::Char('Y'));
+  Pick(run.term, kSaveAndQuit);
+  Pick(run.term, kQuit);
+  ASSERT_EQ(run.Run(), 0);
+
+  const std::map<std::string, Bytes> expected = {{"QN6REG.DAT", OldGame()["QN6REG.DAT"]},
+                                                 {"EMPIRES.QN", ex::NewEmpiresFile(9, 2, 10)},
+                                                 {"GAMESET.QN", ex::NewGamesetFile(1000)},
+                                                 {"EVENTS.QN", ex::NewEventsFile(5)}};
+  EXPECT_EQ(run.Files(), expected);
+}
+
+TEST(GameReset, TheQuestionWaitsForYOrNAndEchoesNothingElse) {
+  ProgramRun run;
+  Pick(run.term, kReset);
+  run.term.Press({keys::Char('x'), keys::Enter, keys::Escape, keys::Up, keys::F(1), keys::Char(' ')});
+  run.RunUntilWaiting();
+  EXPECT_EQ(run.Row(1).find("Quenlor Reset System") != std::string::npos, true) << run.Row(1);
+  EXPECT_EQ(run.Row(2, 2, 69), "Reset Quenlor 6? [y/N]" + std::string(46, ' '));
+  EXPECT_EQ(run.term.lastFrame().cursorCol, 24);
+  EXPECT_EQ(run.term.lastFrame().cursorRow, 2);
+}
+
+// The answer is echoed in upper case and the names file read again: a read that fails
+// there shows the error report over the reset window, where the answer stands.
+TEST(GameReset, YesIsEchoedInUpperCaseAndTheNamesFileIsReadAgain) {
+  ProgramRun run;
+  run.app.game.files.inject = FailNth(FileOp::Read, "QN6REG.DAT", 2, EIO);
+  Pick(run.term, kReset);
+  run.term.Press(keys::Char('y'));
+  run.term.Later();
+  run.term.Press(keys::Enter);  // dismisses the report
+  EXPECT_EQ(run.Run(), 255);
+  EXPECT_EQ(run.Row(2, 2, 24), "Reset Quenlor 6? [y/N]Y");
+  EXPECT_EQ(run.Row(6, 20, 34), "Error code=100.");
+}
+
+// Unsaved changes in memory are dropped: the settings editor shows the file's values.
+TEST(GameReset, TheSettingsEditorStartsFromTheFileNotFromUnsavedChanges) {
+  ProgramRun run;
+  Pick(run.term, kNamesEditor), Pick(run.term, 2), Line(run.term, "Changed Bank"), Pick(run.term, 18);
+  Pick(run.term, kReset);
+  run.term.Press(keys::Char('y'));
+  run.RunUntilWaiting();
+  EXPECT_EQ(run.Row(7, 2, 45), "Bank Name         : The Inter-Planetary Bank");
+}
+
+TEST(GameReset, LeavingWithoutAResetChangesNoFile) {
+  struct Case {
+    const char* what;
+    std::vector<Key> keys;
+  };
+  const auto pick = [](int item) {
+    std::vector<Key> k{keys::Home};
+    for (int i = 1; i < item; ++i) k.push_back(keys::Down);
+    k.push_back(keys::Enter);
+    return k;
+  };
+  const auto join = [](std::initializer_list<std::vector<Key>> parts) {
+    std::vector<Key> all;
+    for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+    return all;
+  };
+  const std::vector<Key> twenty = {keys::Char('2'), keys::Char('0'), keys::Enter};
+  const Case cases[] = {
+      {"n", {keys::Char('n')}},
+      {"N", {keys::Char('N')}},
+      {"ABORT! after an edit", join({{keys::Char('y')}, pick(kTurns), twenty, pick(kAbort)})},
+      {"ABORT! in both editors after edits",
+       join({{keys::Char('y')}, pick(kTurns), twenty, pick(kEditStrings), pick(3), {keys::Char('Z'), keys::Enter},
+             pick(18), pick(kAbort)})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run;
+    Put(run, OldGame());
+    Pick(run.term, kReset);
+    for (const Key& k : c.keys) run.term.Press(k);
+    Pick(run.term, kQuit);
+    EXPECT_EQ(run.Run(), 0);
+    EXPECT_EQ(run.Files(), OldGame());
+    EXPECT_EQ(run.term.keysLeft(), 0u);
+  }
+}
+
+// A reset that cannot be completed stops before anything of the old game is erased or
+// replaced: the error report, exit code 255, every old file as it was.
+TEST(GameReset, AResetThatFailsLeavesTheOldGameWhole) {
+  struct Case {
+    const char* what;
+    bool fullDisk;
+    const char* codeLine;
+  };
+  for (const Case& c : {Case{"read-only EMPIRES.QN", false, "Error code=5."},
+                        Case{"full disk", true, "Error code=101."}}) {
+    SCOPED_TRACE(c.what);
+    ProgramRun run;
+    SmallFileSystem disk(run.dir.path(), 256 * 1024);
+    if (c.fullDisk && !disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+    Put(run, OldGame());
+    if (c.fullDisk) {
+      disk.LeaveFree(30 * 1024);  // room for the new EMPIRES.QN, not for the files after it
+    } else {
+      MakeReadOnly(run.dir / "EMPIRES.QN");
+    }
+    const auto before = run.Files();
+
+    Pick(run.term, kReset);
+    run.term.Press(keys::Char('y'));
+    Pick(run.term, kTurns), Line(run.term, "20");
+    Pick(run.term, kSaveAndQuit);
+    run.term.Later();
+    run.term.Press(keys::Enter);  // dismisses the report
+    EXPECT_EQ(run.Run(), 255);
+    EXPECT_EQ(run.Row(6, 20, 19 + static_cast<int>(std::string(c.codeLine).size())), c.codeLine);
+    EXPECT_EQ(run.Files(), before);  // nothing erased, nothing replaced, nothing left beside
+    EXPECT_EQ(run.app.kit.TopWindow, nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace qn
