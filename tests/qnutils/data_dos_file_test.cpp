@@ -185,6 +185,22 @@ TEST_F(ReplaceFileTest, AFailureLeavesTheOldFileWhole) {
   }
 }
 
+// Several files can be prepared first and put in place later: nothing shows before
+// Commit, and a staged file dropped without one leaves no trace.
+TEST_F(ReplaceFileTest, AStagedFileTakesThePlaceOfTheOldOnlyOnCommit) {
+  {
+    StagedFile staged = files.Stage("G.QN", newContent);
+    EXPECT_EQ(ReadBytes(dir / "G.QN"), oldContent);
+  }
+  EXPECT_EQ(ReadBytes(dir / "G.QN"), oldContent);
+  EXPECT_TRUE(NoLeftovers());
+
+  StagedFile staged = files.Stage("G.QN", newContent);
+  staged.Commit();
+  EXPECT_EQ(ReadBytes(dir / "G.QN"), newContent);
+  EXPECT_TRUE(NoLeftovers());
+}
+
 TEST_F(ReplaceFileTest, ReadOnlyFileAndMissingFolderFailAsCreateWould) {
   MakeReadOnly(dir / "G.QN");
   EXPECT_EQ(RunErrorOf([&] { files.Replace("G.QN", newContent); }), dos::kAccessDenied);
