@@ -184,11 +184,12 @@ StagedFile DosFiles::Stage(std::string_view name, std::span<const uint8_t> conte
     ::close(probe);
   }
 
-  const std::filesystem::path temp = PathOf(std::string(name) + ".new");
+  std::filesystem::path temp = path;  // beside the file, under the name it has on disk
+  temp += ".new";
   ::unlink(temp.c_str());  // the leftover of a run that died half-way, if any
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) RaiseRunError(CodeOf(errno, name), where);
-  StagedFile staged(*this, std::string(name), temp);  // from here on a failure removes it
+  StagedFile staged(*this, std::string(name), path, temp);  // from here on a failure removes it
 
   const auto fail = [&](int code) {
     ::close(fd);
@@ -213,7 +214,7 @@ void DosFiles::Replace(std::string_view name, std::span<const uint8_t> contents,
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : files_(other.files_), name_(std::move(other.name_)), temp_(std::move(other.temp_)) {
+    : files_(other.files_), name_(std::move(other.name_)), path_(std::move(other.path_)), temp_(std::move(other.temp_)) {
   other.temp_.clear();
 }
 
@@ -222,7 +223,7 @@ StagedFile::~StagedFile() {
 }
 
 void StagedFile::Commit(std::source_location where) {
-  const std::filesystem::path path = files_->PathOf(name_);
+  const std::filesystem::path& path = path_;
   if (const int err = files_->Injected(FileOp::Rename, name_)) RaiseRunError(files_->CodeOf(err, name_), where);
   if (::rename(temp_.c_str(), path.c_str()) != 0) RaiseRunError(files_->CodeOf(errno, name_), where);
   temp_.clear();

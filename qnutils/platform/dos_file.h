@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/dos_names.h"
+
 namespace qn {
 
 // DOS codes of the file operations.
@@ -40,7 +42,9 @@ class DosFiles {
   explicit DosFiles(std::filesystem::path dir = ".") : dir_(std::move(dir)) {}
 
   const std::filesystem::path& dir() const { return dir_; }
-  std::filesystem::path PathOf(std::string_view name) const { return dir_ / std::string(name); }
+  // Where the file of that DOS name is, whatever the letter case of its name on disk; a
+  // missing file goes where the name given says (see FindDosName).
+  std::filesystem::path PathOf(std::string_view name) const { return FindDosName(dir_, name); }
 
   // Test seam: asked before each system call on a game file; a non-zero errno makes that
   // call fail with it, and the failure then takes the same road a real one takes
@@ -105,11 +109,12 @@ class StagedFile {
 
  private:
   friend class DosFiles;
-  StagedFile(const DosFiles& files, std::string name, std::filesystem::path temp)
-      : files_(&files), name_(std::move(name)), temp_(std::move(temp)) {}
+  StagedFile(const DosFiles& files, std::string name, std::filesystem::path path, std::filesystem::path temp)
+      : files_(&files), name_(std::move(name)), path_(std::move(path)), temp_(std::move(temp)) {}
 
   const DosFiles* files_;
   std::string name_;
+  std::filesystem::path path_;  // the file's name on disk as it was found when staged
   std::filesystem::path temp_;  // empty once committed or moved from
 };
 
