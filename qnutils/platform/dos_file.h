@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/dos_names.h"
 
@@ -60,16 +61,11 @@ class DosFiles {
   void Replace(std::string_view name, std::span<const uint8_t> contents,
                std::source_location where = std::source_location::current());
 
-  // Prepares a whole-file rewrite without touching the file yet; see StagedFile.
-  //
-  // A plain create-then-write empties the file first: a full disk or a crash in between
-  // would leave QN6REG.DAT, GAMESET.QN or EMPIRES.QN empty and the game lost. So the new
-  // contents go to a file beside it and are synced; Commit renames that over the old
-  // one, which keeps its permissions and owner. The failures stay those of
-  // create-then-write: a read-only file is error 5 before anything is written, a full
+  // Prepares a whole-file rewrite; see StagedFile. The failures are those of a create
+  // followed by a write: a read-only file is error 5 before anything is written, a full
   // disk is error 101.
   StagedFile Stage(std::string_view name, std::span<const uint8_t> contents,
-                         std::source_location where = std::source_location::current());
+                   std::source_location where = std::source_location::current());
 
  private:
   friend class RecordFile;
@@ -95,10 +91,23 @@ class DosFiles {
   std::filesystem::path dir_;
 };
 
-// The new contents of a file, written and synced beside it under a temporary name. The
-// file itself changes only on Commit, in one rename; a staged file dropped without
-// Commit (a later step failed) takes its temporary file with it, leaving the old file
-// as it was. So several files can be prepared first and put in place together.
+// A whole-file rewrite, prepared so that the file is never left empty or half written.
+//
+// The usual way writes the new contents beside the file under a temporary name and
+// syncs them; Commit renames them over the file in one step, and a staged file dropped
+// without Commit (a later step failed) takes its temporary file with it. So several
+// files can be prepared first and put in place together, and a full disk or a crash
+// leaves the old file as it was. The new file gets the old one's owner, group and
+// permissions; a symbolic link stays a link and the file it points to is the one
+// rewritten.
+//
+// Where that cannot be done without changing what the file is to others, the file is
+// rewritten in place on Commit instead: overwritten from its start without being
+// emptied first, cut to its new length and synced. That is the way when the new file
+// could not be given the old owner and group (the game runs as another user than the
+// sysop), when the folder may not be written while the file may, and when the file has
+// more than one hard link. Game files keep their sizes, so an in-place rewrite needs no
+// new disk blocks and a full disk cannot empty it.
 class StagedFile {
  public:
   StagedFile(StagedFile&& other) noexcept;
@@ -107,15 +116,20 @@ class StagedFile {
 
   void Commit(std::source_location where = std::source_location::current());
 
+  bool inPlace() const { return temp_.empty() && !committed_; }
+
  private:
   friend class DosFiles;
-  StagedFile(const DosFiles& files, std::string name, std::filesystem::path path, std::filesystem::path temp)
-      : files_(&files), name_(std::move(name)), path_(std::move(path)), temp_(std::move(temp)) {}
+  StagedFile(const DosFiles& files, std::string name, std::filesystem::path path)
+      : files_(&files), name_(std::move(name)), path_(std::move(path)) {}
+  void WriteInPlace(std::source_location where);
 
   const DosFiles* files_;
   std::string name_;
-  std::filesystem::path path_;  // the file's name on disk as it was found when staged
-  std::filesystem::path temp_;  // empty once committed or moved from
+  std::filesystem::path path_;  // the file as found when staged (a link's target)
+  std::filesystem::path temp_;  // the prepared file beside it; empty for an in-place rewrite
+  std::vector<uint8_t> contents_;  // kept for an in-place rewrite
+  bool committed_ = false;
 };
 
 // A file of fixed-size records, bound to a name and a record size. Every transfer moves
