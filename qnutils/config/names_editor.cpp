@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "config/names_table.h"
 #include "data/names_record.h"
 #include "ui/line_input.h"
 #include "ui/menu.h"
@@ -10,45 +11,6 @@
 namespace qn {
 
 namespace {
-
-using N = NamesRecord;
-
-// One editable name: its line in the display (labels are 20 characters, so the names
-// line up in column 21), its menu item and its prompt.
-struct EditableName {
-  TextField field;
-  std::string_view label;
-  std::string_view item;
-  std::string_view prompt;
-};
-
-const std::array<EditableName, 16> kNames = {{
-    {N::kFoodMarketName, "Food Market Name  : ", "Food Market Name", "Set New Name of Food Market [Default = "},
-    {N::kBankName, "Bank Name         : ", "Bank Name", "Set New Name of Bank [Default = "},
-    {N::kWeakForceName, "Weak Force Name   : ", "Weak Force Name", "Set New Weak Force Name [Default = "},
-    {N::kOffensiveForceName, "Offensive Name    : ", "Offensive Force Name",
-     "Set New Offensive Force Name [Default = "},
-    {N::kDefensiveForceName, "Defensive Name    : ", "Defensive Force Name",
-     "Set New Defensive Force Name [Default = "},
-    {N::kStrongForceName, "Strong Force Name : ", "Strong Force Name", "Set New Strong Force Name [Default = "},
-    {N::kCovertAgentName, "Covert Agent Name : ", "Covert Agents Name", "Set New Covert Agent Name [Default = "},
-    {N::kNuclearWeaponName, "Nuclear Name      : ", "Nuclear Weapon Name",
-     "Set New Nuclear Weapon Name [Default = "},
-    {N::kChemicalWeaponName, "Chemical Name     : ", "Chemical Weapon Name",
-     "Set New Chemical Weapon Name [Default = "},
-    {N::kBiologicalWeaponName, "Biological Name   : ", "Biological Weapon Name",
-     "Set New Biological Weapon Name [Default = "},
-    {N::TerritoryName('A'), "Money Ter. #1 Name: ", "Money Territory #1 Name",
-     "Set New Money Making Territory #1 Name [Default = "},
-    {N::TerritoryName('B'), "Money Ter. #2 Name: ", "Money Territory #2 Name",
-     "Set New Money Making Territory #2 Name [Default = "},
-    {N::TerritoryName('C'), "Money Ter. #3 Name: ", "Money Territory #3 Name",
-     "Set New Money Making Territory #3 Name [Default = "},
-    {N::TerritoryName('D'), "Industrial Name   : ", "Industrial Territory Name",
-     "Set New Industrial Territory Name [Default = "},
-    {N::TerritoryName('E'), "Urban Name        : ", "Urban Territory Name", "Set New Urban Territory Name [Default = "},
-    {N::TerritoryName('F'), "Food Name         : ", "Food Territory Name", "Set New Food Territory Name [Default = "},
-}};
 
 enum Choice : int16_t { kQuitAndSave = 17, kAbort = 18 };
 

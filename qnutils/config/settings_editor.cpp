@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "config/names_editor.h"
+#include "config/settings_table.h"
 #include "data/names_record.h"
 #include "ui/line_input.h"
 #include "ui/menu.h"
@@ -14,41 +15,6 @@ namespace qn {
 namespace {
 
 using N = NamesRecord;
-
-// One editable setting: its menu item, its prompt and the highest value it takes. All
-// are integers but market land, a long integer.
-struct Setting {
-  std::string_view item;
-  std::string_view prompt;
-  std::string_view closing;
-  int32_t limit;
-  std::size_t offset;
-  bool isLong = false;
-
-  int32_t Get(const NamesRecord& names) const {
-    return isLong ? names.Get(Field<int32_t>{offset}) : names.Get(Field<int16_t>{offset});
-  }
-  void Set(NamesRecord& names, int32_t value) const {  // value within 1..limit
-    if (isLong) {
-      names.Set(Field<int32_t>{offset}, value);
-    } else {
-      names.Set(Field<int16_t>{offset}, static_cast<int16_t>(value));
-    }
-  }
-};
-
-constexpr std::array<Setting, 7> kSettings = {{
-    {"Turns per Day", "Set New # of turns per Day [1-100, Default = ", "]: ", 100, N::kTurnsPerDay.offset},
-    {"Turns Of Protection", "Set New # of turns of protection [1-10000, Default = ", "]: ", 10000,
-     N::kProtectionTurns.offset},
-    {"Market Land", "Set New # of territories in original market [1-10000, Default = ", "]: ", 10000,
-     N::kMarketLand.offset, true},
-    {"Land Creation", "Set New # of territories to create per 1/50th of a day [1-100, Default = ", "]: ", 100,
-     N::kLandCreation.offset},
-    {"Bank Interest", "Set New Bank Daily Interest Rate [1-100, Default = ", "] : ", 100, N::kBankInterest.offset},
-    {"Attacks per Day", "Set New # of Attacks Per Day [1-10, Default = ", "] : ", 10, N::kAttacksPerDay.offset},
-    {"Coverts per Day", "Set New # of Coverts Per Day [1-1000, Default = ", "] : ", 1000, N::kCovertsPerDay.offset},
-}};
 
 enum Choice : int16_t { kEditStrings = 8, kSaveAndQuit = 9, kAbort = 10 };
 
@@ -89,7 +55,7 @@ void EditSetting(Console& con, NamesRecord& names, const Setting& s) {
   con.WriteNumber(s.Get(names));
   con.Write(s.closing);
   const auto value = NumberInput(LineInput(con));
-  if (value && *value >= 1 && *value <= s.limit) s.Set(names, *value);
+  if (value && s.Accepts(*value)) s.Set(names, *value);
 }
 
 }  // namespace
