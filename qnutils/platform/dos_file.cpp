@@ -1,9 +1,10 @@
 #include "platform/dos_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/runtime.h"
 
@@ -103,23 +104,23 @@ int RecordFile::OpenFd(bool create) {
 int RecordFile::TryOpen() { return OpenFd(false); }
 
 void RecordFile::Open(std::source_location where) {
-  if (const int code = TryOpen()) RaiseRunError(code, where);
+  if (const int code = TryOpen()) RaiseFileError(code, name_, where);
 }
 
 void RecordFile::Create(std::source_location where) {
-  if (const int code = OpenFd(true)) RaiseRunError(code, where);
+  if (const int code = OpenFd(true)) RaiseFileError(code, name_, where);
 }
 
 void RecordFile::RequireOpen(std::source_location where) const {
-  if (fd_ < 0) RaiseRunError(dos::kFileNotOpen, where);
+  if (fd_ < 0) RaiseFileError(dos::kFileNotOpen, name_, where);
 }
 
 void RecordFile::Read(std::span<uint8_t> record, std::source_location where) {
   RequireOpen(where);
   if (record.size() != recordSize_) throw std::invalid_argument("record buffer of the wrong size");
-  if (files_.Injected(FileOp::Read, name_) != 0) RaiseRunError(dos::kDiskReadError, where);
+  if (files_.Injected(FileOp::Read, name_) != 0) RaiseFileError(dos::kDiskReadError, name_, where);
   if (DosFiles::ReadAt(fd_, record.data(), recordSize_, bytePos_) != recordSize_) {
-    RaiseRunError(dos::kDiskReadError, where);
+    RaiseFileError(dos::kDiskReadError, name_, where);
   }
   bytePos_ += static_cast<int64_t>(recordSize_);
 }
@@ -127,9 +128,9 @@ void RecordFile::Read(std::span<uint8_t> record, std::source_location where) {
 void RecordFile::Write(std::span<const uint8_t> record, std::source_location where) {
   RequireOpen(where);
   if (record.size() != recordSize_) throw std::invalid_argument("record buffer of the wrong size");
-  if (files_.Injected(FileOp::Write, name_) != 0) RaiseRunError(dos::kDiskWriteError, where);
+  if (files_.Injected(FileOp::Write, name_) != 0) RaiseFileError(dos::kDiskWriteError, name_, where);
   if (DosFiles::WriteAt(fd_, record.data(), recordSize_, bytePos_) != recordSize_) {
-    RaiseRunError(dos::kDiskWriteError, where);
+    RaiseFileError(dos::kDiskWriteError, name_, where);
   }
   bytePos_ += static_cast<int64_t>(recordSize_);
 }
@@ -149,7 +150,7 @@ int64_t RecordFile::FileSize(std::source_location where) {
   RequireOpen(where);
   struct stat st {};
   if (files_.Injected(FileOp::Size, name_) != 0 || ::fstat(fd_, &st) != 0) {
-    RaiseRunError(dos::kDiskReadError, where);
+    RaiseFileError(dos::kDiskReadError, name_, where);
   }
   return st.st_size;
 }
@@ -164,7 +165,7 @@ void RecordFile::Close(std::source_location where) {
   RequireOpen(where);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) RaiseRunError(dos::kDiskWriteError, where);
+  if (::close(fd) != 0 && errno != EINTR) RaiseFileError(dos::kDiskWriteError, name_, where);
 }
 
 }  // namespace qn

@@ -1,9 +1,10 @@
 // Whole-file rewrites of the game's files: beside the file and renamed over it, or in
 // place where that would change what the file is to others (see StagedFile).
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/dos_file.h"
 #include "platform/runtime.h"
@@ -29,8 +30,8 @@ std::filesystem::path FollowLinks(std::filesystem::path p) {
 }  // namespace
 
 StagedFile DosFiles::Stage(std::string_view name, std::span<const uint8_t> contents, std::source_location where) {
-  if (const int err = Injected(FileOp::Create, name)) RaiseRunError(CodeOf(err, name), where);
-  if (const int code = CheckWritable(name)) RaiseRunError(code, where);
+  if (const int err = Injected(FileOp::Create, name)) RaiseFileError(CodeOf(err, name), name, where);
+  if (const int code = CheckWritable(name)) RaiseFileError(code, name, where);
   StagedFile staged(*this, std::string(name), FollowLinks(PathOf(name)));
   const std::filesystem::path& path = staged.path_;
 
@@ -39,7 +40,7 @@ StagedFile DosFiles::Stage(std::string_view name, std::span<const uint8_t> conte
   if (existed) {
     // Where create would have been refused (a file of another user), so are we.
     const int probe = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (probe < 0) RaiseRunError(CodeOf(errno, name), where);
+    if (probe < 0) RaiseFileError(CodeOf(errno, name), name, where);
     ::close(probe);
   }
   const auto inPlace = [&]() -> StagedFile {
@@ -56,13 +57,13 @@ StagedFile DosFiles::Stage(std::string_view name, std::span<const uint8_t> conte
   if (fd < 0) {
     // A folder we may not write to, holding a file we may.
     if (existed && (errno == EACCES || errno == EPERM)) return inPlace();
-    RaiseRunError(CodeOf(errno, name), where);
+    RaiseFileError(CodeOf(errno, name), name, where);
   }
   staged.temp_ = temp;  // from here on a failure removes it
 
   const auto fail = [&](int code) {
     ::close(fd);
-    RaiseRunError(code, where);
+    RaiseFileError(code, name, where);
   };
   if (existed) {
     // The game may run as another user than the sysop: the file must stay theirs. Where
@@ -75,12 +76,11 @@ StagedFile DosFiles::Stage(std::string_view name, std::span<const uint8_t> conte
     }
     (void)::fchmod(fd, old.st_mode & 07777);
   }
-  if (Injected(FileOp::Write, name) != 0 ||
-      WriteAt(fd, contents.data(), contents.size(), 0) != contents.size()) {
+  if (Injected(FileOp::Write, name) != 0 || WriteAt(fd, contents.data(), contents.size(), 0) != contents.size()) {
     fail(dos::kDiskWriteError);
   }
   if (Injected(FileOp::Sync, name) != 0 || ::fsync(fd) != 0) fail(dos::kDiskWriteError);
-  if (::close(fd) != 0) RaiseRunError(dos::kDiskWriteError, where);
+  if (::close(fd) != 0) RaiseFileError(dos::kDiskWriteError, name, where);
   return staged;
 }
 
@@ -110,14 +110,14 @@ void StagedFile::Commit(std::source_location where) {
     committed_ = true;
     return;
   }
-  if (const int err = files_->Injected(FileOp::Rename, name_)) RaiseRunError(files_->CodeOf(err, name_), where);
-  if (::rename(temp_.c_str(), path_.c_str()) != 0) RaiseRunError(files_->CodeOf(errno, name_), where);
+  if (const int err = files_->Injected(FileOp::Rename, name_)) RaiseFileError(files_->CodeOf(err, name_), name_, where);
+  if (::rename(temp_.c_str(), path_.c_str()) != 0) RaiseFileError(files_->CodeOf(errno, name_), name_, where);
   temp_.clear();
   committed_ = true;
 
   // Make the rename itself durable; a folder that cannot be synced is no error.
-  const int dirFd = ::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(),
-                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int dirFd =
+      ::open(path_.parent_path().empty() ? "." : path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dirFd >= 0) {
     (void)::fsync(dirFd);
     ::close(dirFd);
@@ -127,13 +127,13 @@ void StagedFile::Commit(std::source_location where) {
 // Overwrites the file from its start without emptying it first, then cuts it to its new
 // length: at no moment is it shorter than the new contents.
 void StagedFile::WriteInPlace(std::source_location where) {
-  if (const int err = files_->Injected(FileOp::Open, name_)) RaiseRunError(files_->CodeOf(err, name_), where);
+  if (const int err = files_->Injected(FileOp::Open, name_)) RaiseFileError(files_->CodeOf(err, name_), name_, where);
   // A file erased since it was staged (a reset erases EVENTS.QN) is made again.
   const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) RaiseRunError(files_->CodeOf(errno, name_), where);
+  if (fd < 0) RaiseFileError(files_->CodeOf(errno, name_), name_, where);
   const auto fail = [&] {
     ::close(fd);
-    RaiseRunError(dos::kDiskWriteError, where);
+    RaiseFileError(dos::kDiskWriteError, name_, where);
   };
   const auto size = static_cast<off_t>(contents_.size());
   if (files_->Injected(FileOp::Write, name_) != 0 ||
@@ -142,7 +142,7 @@ void StagedFile::WriteInPlace(std::source_location where) {
   }
   if (files_->Injected(FileOp::Truncate, name_) != 0 || ::ftruncate(fd, size) != 0) fail();
   if (files_->Injected(FileOp::Sync, name_) != 0 || ::fsync(fd) != 0) fail();
-  if (::close(fd) != 0) RaiseRunError(dos::kDiskWriteError, where);
+  if (::close(fd) != 0) RaiseFileError(dos::kDiskWriteError, name_, where);
 }
 
 }  // namespace qn

@@ -35,11 +35,18 @@ ErrorAddress ErrorAddress::Of(const std::source_location& where) {
   return ErrorAddress{ModuleNumber(where.file_name()), static_cast<uint16_t>(where.line())};
 }
 
-RunError::RunError(int code, ErrorAddress where)
-    : code_(code), where_(where), text_("run-time error " + std::to_string(code)) {}
+RunError::RunError(int code, ErrorAddress where, std::string file)
+    : code_(code),
+      where_(where),
+      file_(std::move(file)),
+      text_("run-time error " + std::to_string(code) + (file_.empty() ? "" : " on " + file_)) {}
 
 void RaiseRunError(int code, std::source_location where) {
   throw RunError(code, ErrorAddress::Of(where));
+}
+
+void RaiseFileError(int code, std::string_view file, std::source_location where) {
+  throw RunError(code, ErrorAddress::Of(where), std::string(file));
 }
 
 void Runtime::RunExitChain() {

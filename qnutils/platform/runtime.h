@@ -28,18 +28,25 @@ uint16_t ModuleNumber(std::string_view file);
 // handling shows the error report with this number.
 class RunError : public std::exception {
  public:
-  RunError(int code, ErrorAddress where);
+  RunError(int code, ErrorAddress where, std::string file = {});
   int code() const { return code_; }
   ErrorAddress where() const { return where_; }
+  // The game file a failed file operation was working on; empty for other errors. The
+  // error report does not show it (it never did); messages outside the screen do.
+  const std::string& file() const { return file_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   int code_;
   ErrorAddress where_;
+  std::string file_;
   std::string text_;
 };
 
 [[noreturn]] void RaiseRunError(int code, std::source_location where = std::source_location::current());
+// The same for a failed operation on the named game file.
+[[noreturn]] void RaiseFileError(int code, std::string_view file,
+                                 std::source_location where = std::source_location::current());
 
 // An explicit end of the program with an exit code (no error report).
 struct ProgramHalt {

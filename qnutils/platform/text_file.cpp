@@ -1,8 +1,9 @@
 #include "platform/text_file.h"
 
-#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "platform/runtime.h"
 
@@ -42,8 +43,7 @@ int TextFile::TryAppend() {
   const int64_t tailStart = std::max<int64_t>(0, size - kTailBytes);
   uint8_t tail[kTailBytes];
   const auto tailSize = static_cast<std::size_t>(size - tailStart);
-  if (files_.Injected(FileOp::Read, name_) != 0 ||
-      DosFiles::ReadAt(fd_, tail, tailSize, tailStart) != tailSize) {
+  if (files_.Injected(FileOp::Read, name_) != 0 || DosFiles::ReadAt(fd_, tail, tailSize, tailStart) != tailSize) {
     return failed(dos::kDiskReadError);
   }
   end_ = size;
@@ -58,26 +58,25 @@ int TextFile::TryAppend() {
 }
 
 void TextFile::Create(std::source_location where) {
-  if (const int code = OpenFd(true)) RaiseRunError(code, where);
+  if (const int code = OpenFd(true)) RaiseFileError(code, name_, where);
 }
 
 void TextFile::WriteLine(std::string_view text, std::source_location where) {
-  if (fd_ < 0) RaiseRunError(dos::kFileNotOpen, where);
+  if (fd_ < 0) RaiseFileError(dos::kFileNotOpen, name_, where);
   buffer_.append(text);
   buffer_.append("\r\n");
 }
 
 void TextFile::Close(std::source_location where) {
-  if (fd_ < 0) RaiseRunError(dos::kFileNotOpen, where);
+  if (fd_ < 0) RaiseFileError(dos::kFileNotOpen, name_, where);
   const int fd = fd_;
   fd_ = -1;
   const bool injected = files_.Injected(FileOp::Write, name_) != 0;
-  const bool written =
-      !injected && DosFiles::WriteAt(fd, reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size(), end_) ==
-                       buffer_.size();
+  const bool written = !injected && DosFiles::WriteAt(fd, reinterpret_cast<const uint8_t*>(buffer_.data()),
+                                                      buffer_.size(), end_) == buffer_.size();
   buffer_.clear();
   ::close(fd);
-  if (!written) RaiseRunError(dos::kDiskWriteError, where);
+  if (!written) RaiseFileError(dos::kDiskWriteError, name_, where);
 }
 
 }  // namespace qn
