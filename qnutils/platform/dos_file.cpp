@@ -78,6 +78,22 @@ std::size_t DosFiles::WriteAt(int fd, const uint8_t* buf, std::size_t size, int6
   return done;
 }
 
+int DosFiles::ReadAll(std::string_view name, std::vector<uint8_t>& bytes) const {
+  bytes.clear();
+  if (const int err = Injected(FileOp::Open, name)) return CodeOf(err, name);
+  const int fd = ::open(PathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return CodeOf(errno, name);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return dos::kAccessDenied;
+  }
+  bytes.resize(static_cast<std::size_t>(st.st_size));
+  const bool whole = Injected(FileOp::Read, name) == 0 && ReadAt(fd, bytes.data(), bytes.size(), 0) == bytes.size();
+  ::close(fd);
+  return whole ? 0 : dos::kDiskReadError;
+}
+
 int DosFiles::Erase(std::string_view name) const {
   if (const int err = Injected(FileOp::Erase, name)) return CodeOf(err, name);
   if (const int code = CheckWritable(name)) return code;

@@ -52,6 +52,10 @@ class DosFiles {
   // (ENOSPC on a Write is a full disk, EMFILE on an Open no free handle, ...).
   std::function<int(FileOp op, std::string_view name)> inject;
 
+  // Reads a whole file for inspection only: opened for reading, never for writing, so a
+  // read-only file can be looked at. 0 and the bytes, or the DOS code (2 when missing).
+  int ReadAll(std::string_view name, std::vector<uint8_t>& bytes) const;
+
   // Deletes a file; the caller decides whether a failure matters. DOS refuses to
   // delete a read-only file, so a file without write permission is refused too.
   int Erase(std::string_view name) const;

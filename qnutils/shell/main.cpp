@@ -1,15 +1,22 @@
-// QNUTILS: takes no arguments, works on the game files in the current directory.
+// QNUTILS: the interactive utility on the game files in the current directory; with
+// arguments, one of the maintenance subcommands.
 #include <cstdio>
+#include <iostream>
+#include <vector>
 #include <exception>
 #include <string>
 
+#include "cli/command_line.h"
 #include "platform/machine.h"
 #include "platform/real_terminal.h"
 #include "shell/app.h"
 #include "shell/main_menu.h"
 #include "ui/exit_handling.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // With arguments: a maintenance subcommand, no terminal needed.
+  if (argc > 1) return qn::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+
   std::string error;
   auto terminal = qn::RealTerminal::Open(error);
   if (!terminal) {

@@ -1,0 +1,110 @@
+#include "cli/command_line.h"
+
+#include <array>
+
+#include "cli/commands.h"
+#include "platform/runtime.h"
+#include "ui/exit_handling.h"
+
+namespace qn {
+
+namespace {
+
+struct Subcommand {
+  std::string_view name;
+  int (*run)(Command&);
+  std::string_view usage;
+  std::string_view help;
+};
+
+constexpr std::array<Subcommand, 4> kSubcommands = {{
+    {"reset", ResetCommand, "reset --yes [--set KEY=VALUE ...]",
+     "Starts a new game as \"Reset Quenlor 6\" does: QN6REG.DAT is read again, the settings and\n"
+     "names given with --set are changed under the editors' checks, and a fresh EMPIRES.QN,\n"
+     "GAMESET.QN and EVENTS.QN are written; EVENTS2.QN, REPORTS.QN and MESSAGES.QN are erased.\n"
+     "Without --yes nothing is done. A value out of range is a usage error and nothing is written.\n"},
+    {"settings", SettingsCommand, "settings",
+     "Prints the seven settings and the names of QN6REG.DAT as KEY=VALUE lines (names in UTF-8).\n"},
+    {"set", SetCommand, "set KEY=VALUE ...",
+     "Changes settings and names of QN6REG.DAT under the editors' checks (settings 1 to their\n"
+     "limit, names cut to their capacity) and saves the file once. The transport name is shown\n"
+     "by `settings` but, as in the names editor, not changed.\n"},
+    {"check", CheckCommand, "check",
+     "Reads every game file and prints one line for each thing the game or QNUTILS would trip\n"
+     "over; exit code 1 when anything was found. Writes nothing.\n"},
+}};
+
+constexpr std::string_view kCommonOptions =
+    "Options of every subcommand:\n"
+    "  -C DIR    work on the game directory DIR instead of the current directory\n"
+    "  --help    show this help\n"
+    "Exit codes: 0 done, 1 failed (a message on standard error), 2 usage error.\n";
+
+void ProgramHelp(std::ostream& out) {
+  out << "Usage: qnutils                 the interactive utility (needs a terminal)\n";
+  for (const Subcommand& s : kSubcommands) out << "       qnutils [-C DIR] " << s.usage << "\n";
+  out << kCommonOptions;
+}
+
+const Subcommand* Find(std::string_view name) {
+  for (const Subcommand& s : kSubcommands)
+    if (s.name == name) return &s;
+  return nullptr;
+}
+
+}  // namespace
+
+int Command::Usage(std::string_view message) const {
+  err << "qnutils " << name << ": " << message << " (see qnutils " << name << " --help)\n";
+  return kCommandUsage;
+}
+
+int Command::Fail(std::string_view message) const {
+  err << "qnutils " << name << ": " << message << "\n";
+  return kCommandFailed;
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                   const ClockSource& clock) {
+  Command c{{}, {}, ".", out, err, clock};
+  bool help = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "-C") {
+      if (i + 1 == args.size()) {
+        err << "qnutils: -C needs a directory\n";
+        return kCommandUsage;
+      }
+      c.dir = args[++i];
+    } else if (a == "--help" || a == "-h") {
+      help = true;
+    } else if (c.name.empty() && !a.starts_with("-")) {
+      c.name = a;
+    } else {
+      c.args.push_back(a);
+    }
+  }
+
+  if (c.name.empty()) {
+    ProgramHelp(help ? out : err);
+    return help ? kCommandOk : kCommandUsage;
+  }
+  const Subcommand* sub = Find(c.name);
+  if (sub == nullptr) {
+    err << "qnutils: no subcommand \"" << c.name << "\" (see qnutils --help)\n";
+    return kCommandUsage;
+  }
+  if (help) {
+    out << "Usage: qnutils [-C DIR] " << sub->usage << "\n\n" << sub->help << "\n" << kCommonOptions;
+    return kCommandOk;
+  }
+  try {
+    return sub->run(c);
+  } catch (const RunError& e) {
+    std::string what = std::string(ErrorMessage(e.code()));
+    if (!e.file().empty()) what = e.file() + ": " + what;
+    return c.Fail(what + " (error " + std::to_string(e.code()) + ")");
+  }
+}
+
+}  // namespace qn

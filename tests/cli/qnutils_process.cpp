@@ -1,0 +1,82 @@
+#include "qnutils_process.h"
+
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace qn::cli_test {
+
+namespace {
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+GameDir::GameDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "qn-cli-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  root_ = pattern;
+  path_ = root_ / "game";
+  std::filesystem::create_directory(path_);
+}
+
+GameDir::~GameDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(root_, ec);
+}
+
+void GameDir::Write(const std::string& name, const Bytes& bytes) const {
+  std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes GameDir::Read(const std::string& name) const {
+  const std::string s = Slurp(path_ / name);
+  return Bytes(s.begin(), s.end());
+}
+
+std::map<std::string, Bytes> GameDir::Files() const {
+  std::map<std::string, Bytes> all;
+  for (const auto& e : std::filesystem::directory_iterator(path_)) all[e.path().filename().string()] = Read(e.path().filename());
+  return all;
+}
+
+Result GameDir::Run(const std::vector<std::string>& args) const {
+  const std::filesystem::path outFile = root_ / "stdout", errFile = root_ / "stderr";
+  std::vector<std::string> argv = {QNUTILS_BIN, "-C", path_.string()};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    if (::chdir(root_.c_str()) != 0) ::_exit(127);
+    ::setenv("TZ", "UTC", 1);
+    ::setenv("FAKETIME", "1996-03-01 06:00:00", 1);
+    ::setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
+    ::setenv("LD_PRELOAD", FAKETIME_LIB, 1);
+    ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);  // the preloaded clock comes first
+    std::vector<char*> cargs;
+    for (std::string& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    ::execv(cargs[0], cargs.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  Result r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = Slurp(outFile);
+  r.err = Slurp(errFile);
+  return r;
+}
+
+}  // namespace qn::cli_test

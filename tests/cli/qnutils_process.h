@@ -1,0 +1,42 @@
+// Runs the real qnutils program with arguments in a game directory of its own.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "game_files.h"
+
+namespace qn::cli_test {
+
+using expected::Bytes;
+
+struct Result {
+  int exitCode = -1;  // -1 when the program did not end normally
+  std::string out;
+  std::string err;
+};
+
+class GameDir {
+ public:
+  GameDir();
+  ~GameDir();
+  GameDir(const GameDir&) = delete;
+  GameDir& operator=(const GameDir&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  void Write(const std::string& name, const Bytes& bytes) const;
+  Bytes Read(const std::string& name) const;
+  std::map<std::string, Bytes> Files() const;  // every file with its bytes
+
+  // `qnutils ARGS` with -C pointing here, run from another folder, the clock stopped at
+  // the tests' fixed date and time (1 March 1996, 06:00:00).
+  Result Run(const std::vector<std::string>& args) const;
+
+ private:
+  std::filesystem::path root_;  // holds the game directory and the captured output
+  std::filesystem::path path_;
+};
+
+}  // namespace qn::cli_test
