@@ -50,8 +50,9 @@ inline Bytes Short(int16_t v) {
 }
 // A counted string's length byte and characters; the bytes behind are not part of it.
 inline Bytes Counted(const std::string& text) {
-  Bytes b{static_cast<uint8_t>(text.size())};
-  b.insert(b.end(), text.begin(), text.end());
+  Bytes b(1 + text.size());
+  b[0] = static_cast<uint8_t>(text.size());
+  std::copy(text.begin(), text.end(), b.begin() + 1);
   return b;
 }
 inline void Put(Bytes& file, std::size_t offset, const Bytes& value) {
