@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -11,36 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "../qnutils/empire_bytes.h"
 #include "tmux_session.h"
 
 namespace qn::e2e {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using namespace empire_bytes;
 
-constexpr std::size_t kEmpireSize = 1134, kMessageSize = 1731, kReportSize = 1220;
-// 1 March 1996, 06:00:00 is game day 2253.25; a fresh record is stamped a day earlier.
-const Bytes kToday{0x8C, 0x00, 0x00, 0x00, 0xD4, 0x0C};
-const Bytes kYesterday{0x8C, 0x00, 0x00, 0x00, 0xC4, 0x0C};
-
-Bytes Long(int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-          static_cast<uint8_t>(u >> 24)};
-}
-Bytes Short(int16_t v) {
-  const auto u = static_cast<uint16_t>(v);
-  return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8)};
-}
-Bytes Counted(const std::string& text) {
-  Bytes b(1 + text.size());
-  b[0] = static_cast<uint8_t>(text.size());
-  std::copy(text.begin(), text.end(), b.begin() + 1);
-  return b;
-}
-void Put(Bytes& file, std::size_t offset, const Bytes& value) {
-  std::copy(value.begin(), value.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
-}
 Bytes Pattern(std::size_t size, uint8_t seed) {
   Bytes b(size);
   for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>((i * 7 + seed) % 251);
@@ -81,9 +60,9 @@ struct Game {
     Put(empires, 31, Counted("The First Colony"));
     Put(empires, 62, Long(0));
     Put(empires, 305, Long(0));  // score
-    Put(empires, 2 * kEmpireSize, Counted("Carol"));
-    Put(empires, 2 * kEmpireSize + 31, Counted("Cathay"));
-    Put(empires, 2 * kEmpireSize + 62, Long(7));
+    Put(empires, Slot('C'), Counted("Carol"));
+    Put(empires, Slot('C') + 31, Counted("Cathay"));
+    Put(empires, Slot('C') + 62, Long(7));
 
     Put(settings, 4, Long(1000));  // current market land: not negative, so the load keeps it
 
@@ -102,45 +81,13 @@ struct Game {
   }
 };
 
-// A record made an empty slot: the names' characters stay, every other byte is set.
-Bytes EmptySlot(Bytes r) {
-  r[0] = 0;
-  r[31] = 0;
-  std::fill(r.begin() + 62, r.begin() + 334, 0);
-  Put(r, 62, Long(-1));
-  Put(r, 66, Long(100));
-  Put(r, 78, Long(1));
-  Put(r, 82, Long(75));
-  for (std::size_t i = 0; i < 5; ++i) Put(r, 194 + 2 * i, Short(20));
-  for (std::size_t off : {215, 219, 223, 231}) Put(r, off, Long(1));
-  Put(r, 255, Long(3905));
-  Put(r, 263, Short(10));
-  Put(r, 265, Long(200));
-  Put(r, 277, Long(10000));
-  Put(r, 281, Short(3));
-  Put(r, 283, Short(4));
-  Put(r, 289, Long(10000));
-  Put(r, 297, Short(6));
-  Put(r, 299, kYesterday);
-  std::fill(r.begin() + 334, r.end(), ' ');
-  return r;
-}
-
-Bytes Notice(const std::string& item) {
-  const std::string text =
-      std::string("Someone has edited the ") + '\x0B' + item + '\x07' + " of " + '\x0B' + "The First Colony" + '\x07';
-  Bytes r(kMessageSize, 0);
-  r[0] = 0x40;
-  Put(r, 1, Long(-1));
-  for (std::size_t i = 0; i < 25; ++i) Put(r, 5 + 4 * i, Long(i == 0 ? 0 : i == 2 ? 7 : -1));
-  for (std::size_t n = 0; n < 20; ++n) {
-    r[105 + 81 * n] = 80;
-    std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(106 + 81 * n), 80, ' ');
-  }
-  Put(r, 105, Counted(text));
-  Put(r, 186, Counted("/S"));
-  Put(r, 1725, kToday);
-  return r;
+// Notices about the computer empire, posted while slot C was still player 7's.
+Bytes ComputerEmpireNotice(const std::string& item) {
+  std::array<int32_t, 25> ids{};
+  ids.fill(-1);
+  ids[0] = 0;
+  ids[2] = 7;
+  return NoticeRecord(Notice(item, "The First Colony"), ids);
 }
 
 std::string Row(TmuxSession& t, int row) {
@@ -221,23 +168,19 @@ TEST(EmpireEditorInTmux, EditsAnEmpireDeletesAPlayerAndWritesEveryFileByteForByt
   Put(empires, 305, Long(42));
   Put(empires, 208, Long(300));
   Put(empires, 219, Long(77));
-  const std::size_t slotC = 2 * kEmpireSize;
-  Put(empires, slotC, EmptySlot(Bytes(game.empires.begin() + slotC, game.empires.begin() + slotC + kEmpireSize)));
+  const std::size_t slotC = Slot('C');
+  Put(empires, slotC, EmptySlot(At(game.empires, slotC, kEmpireSize), 6, 3, 4));
   EXPECT_EQ(ReadBytes(t.dir() + "/EMPIRES.QN"), empires);
   EXPECT_EQ(ReadBytes(t.dir() + "/GAMESET.QN"), game.settings);
   EXPECT_EQ(ReadBytes(t.dir() + "/QN6REG.DAT"), game.names);
 
   Bytes reports = game.reports;
-  for (std::size_t i : {0u, 2u}) {  // player 7's: owner 0, ten empty lines, stamped today
-    Put(reports, i * kReportSize, Long(0));
-    for (std::size_t n = 0; n < 10; ++n) reports[i * kReportSize + 4 + 121 * n] = 0;
-    Put(reports, i * kReportSize + 1214, kToday);
-  }
+  for (std::size_t i : {0u, 2u}) Put(reports, i * kReportSize, BlankedReport(At(game.reports, i * kReportSize, kReportSize)));
   EXPECT_EQ(ReadBytes(t.dir() + "/REPORTS.QN"), reports);
 
   Bytes messages;
   for (const char* item : {"Score", "Military Power", "Territory"}) {
-    const Bytes m = Notice(item);
+    const Bytes m = ComputerEmpireNotice(item);
     messages.insert(messages.end(), m.begin(), m.end());
   }
   EXPECT_EQ(ReadBytes(t.dir() + "/MESSAGES.QN"), messages);

@@ -31,8 +31,7 @@ TEST_F(EmpireEditorTest, TheListShowsTheSlotsInUseAndTheSecondEntryEditsSlotC) {
   Item(4);
   Line("42");
   DoneEndAndQuit();
-  ASSERT_EQ(RunToEnd(), 0);
-  EXPECT_EQ(term.keysLeft(), 0u);
+  RunToQuit();
 
   Bytes expected = empires;
   Put(expected, Slot('C') + 305, Long(42));
@@ -225,8 +224,7 @@ TEST_F(EmpireEditorTest, AllSlotsInUseWithWildValuesAreListedShownAndEdited) {
   Item(1);
   EndProgram();
   Quit();
-  ASSERT_EQ(RunToEnd(), 0);
-  EXPECT_EQ(term.keysLeft(), 0u);
+  RunToQuit();
 
   Bytes expectedEmpires = empires;
   Put(expectedEmpires, Slot('Y') + 305, Long(1));
@@ -257,8 +255,7 @@ TEST_F(EmpireEditorTest, NoSlotInUseOpensTheListWithoutReadingAKey) {
   term.Press(keys::Enter);  // "Select Empire": the list opens and closes at once
   EndProgram();
   Quit();
-  ASSERT_EQ(RunToEnd(), 0);
-  EXPECT_EQ(term.keysLeft(), 0u);
+  RunToQuit();
   EXPECT_EQ(File("EMPIRES.QN"), empires);
   EXPECT_EQ(File("GAMESET.QN"), settings);
   EXPECT_FALSE(Exists("MESSAGES.QN"));

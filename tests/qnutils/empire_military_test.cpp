@@ -39,15 +39,7 @@ TEST(EmpireCountEditors, EachRowEditsItsCountAndPostsTheEditorsNotice) {
   for (const CountCase& c : cases) {
     SCOPED_TRACE(c.what);
     GameRun run;
-    run.OpenEditor();
-    run.PickEntry(1);
-    run.Item(c.editor);
-    run.Item(c.row + 1);
-    run.Line(c.typed);
-    run.Item(1);  // "Done" in the count editor
-    run.DoneEndAndQuit();
-    ASSERT_EQ(run.RunToEnd(), 0);
-    EXPECT_EQ(run.term.keysLeft(), 0u);
+    run.EditSlotAAndQuit({c.editor, c.row + 1}, c.typed);
 
     Bytes expected = run.empires;
     Put(expected, Slot('A') + c.offset, c.stored);
@@ -109,50 +101,22 @@ TEST_F(EmpireEditorTest, DoneAndEscapeInTheCountEditorsPostNothing) {
   Item(kTerritory);
   term.Press(keys::Escape);
   DoneEndAndQuit();
-  ASSERT_EQ(RunToEnd(), 0);
-  EXPECT_EQ(term.keysLeft(), 0u);
+  RunToQuit();
   EXPECT_FALSE(Exists("MESSAGES.QN"));
   EXPECT_EQ(File("EMPIRES.QN"), empires);
 }
 
-// Reports: a record of the given owner, its lines and stamp filled with a pattern.
+// A report of the given owner, its lines and stamp filled with a pattern.
 Bytes Report(int32_t owner, uint8_t fill) {
   Bytes r(kReportSize, fill);
   Put(r, 0, Long(owner));
   for (std::size_t n = 0; n < 10; ++n) r[4 + 121 * n] = 5;
   return r;
 }
-// The report blanked: owner 0, ten empty lines whose characters stay, stamped today.
-Bytes Blanked(Bytes r) {
-  Put(r, 0, Long(0));
-  for (std::size_t n = 0; n < 10; ++n) r[4 + 121 * n] = 0;
-  Put(r, 1214, kToday);
-  return r;
-}
 
-// A record reset to an empty slot, from the layout: the names' characters stay, every
-// other byte is set, turns, attacks and coverts from the default settings.
-Bytes EmptySlot(Bytes r) {
-  r[0] = 0;
-  r[31] = 0;
-  std::fill(r.begin() + 62, r.begin() + 334, 0);
-  Put(r, 62, Long(-1));
-  Put(r, 66, Long(100));
-  Put(r, 78, Long(1));
-  Put(r, 82, Long(75));
-  for (std::size_t i = 0; i < 5; ++i) Put(r, 194 + 2 * i, Short(20));
-  for (std::size_t off : {215, 219, 223, 231}) Put(r, off, Long(1));
-  Put(r, 255, Long(3905));
-  Put(r, 263, Short(10));
-  Put(r, 265, Long(200));
-  Put(r, 277, Long(10000));
-  Put(r, 281, Short(2));
-  Put(r, 283, Short(10));
-  Put(r, 289, Long(10000));
-  Put(r, 297, Short(5));
-  Put(r, 299, kYesterday);
-  std::fill(r.begin() + 334, r.end(), ' ');
-  return r;
+// A slot after a deletion, with the default settings: 5 turns, 2 attacks, 10 coverts.
+Bytes SlotAfterDeletion(const Bytes& empires, char slot) {
+  return EmptySlot(At(empires, Slot(slot), kEmpireSize), 5, 2, 10);
 }
 
 TEST(EmpireDeletion, OnlyYDeletesAndEnterAnswersNo) {
@@ -193,16 +157,15 @@ TEST(EmpireDeletion, OnlyYDeletesAndEnterAnswersNo) {
     if (!c.deleted) run.term.Press(keys::Escape);  // slot A is still listed
     run.EndProgram();
     run.Quit();
-    ASSERT_EQ(run.RunToEnd(), 0);
-    EXPECT_EQ(run.term.keysLeft(), 0u);
+    run.RunToQuit();
     EXPECT_FALSE(run.Exists("MESSAGES.QN"));  // no notice for a deletion
 
     Bytes expectedEmpires = run.empires;
     Bytes expectedReports = reports;
     if (c.deleted) {
-      Put(expectedEmpires, Slot('A'), EmptySlot(At(run.empires, Slot('A'), kEmpireSize)));
-      Put(expectedReports, 0, Blanked(Report(0, 0x41)));
-      Put(expectedReports, 2 * kReportSize, Blanked(Report(0, 0x43)));
+      Put(expectedEmpires, Slot('A'), SlotAfterDeletion(run.empires, 'A'));
+      Put(expectedReports, 0, BlankedReport(Report(0, 0x41)));
+      Put(expectedReports, 2 * kReportSize, BlankedReport(Report(0, 0x43)));
     }
     EXPECT_EQ(run.File("EMPIRES.QN"), expectedEmpires);
     EXPECT_EQ(run.File("REPORTS.QN"), expectedReports);
@@ -225,16 +188,15 @@ TEST_F(EmpireEditorTest, AfterADeletionTheScreenGoesOnWithTheEmptyRecord) {
   Item(4);
   Line("42");
   DoneEndAndQuit();
-  ASSERT_EQ(RunToEnd(), 0);
-  EXPECT_EQ(term.keysLeft(), 0u);
+  RunToQuit();
 
-  Bytes slotC = EmptySlot(At(empires, Slot('C'), kEmpireSize));
+  Bytes slotC = SlotAfterDeletion(empires, 'C');
   Put(slotC, 305, Long(42));
   Bytes expected = empires;
   Put(expected, Slot('C'), slotC);
   EXPECT_EQ(File("EMPIRES.QN"), expected);
   Bytes expectedReports = reports;
-  Put(expectedReports, 0, Blanked(Report(5, 0x45)));
+  Put(expectedReports, 0, BlankedReport(Report(5, 0x45)));
   EXPECT_EQ(File("REPORTS.QN"), expectedReports);
   // The notice names the empty empire and counts slot C as empty.
   EXPECT_EQ(File("MESSAGES.QN"), NoticeRecord(Notice("Score", ""), ResetSlotIds()));

@@ -1,13 +1,12 @@
-// For the empire editor's tests: a game directory as a reset leaves it, raw reading and
-// patching of its files by offset, the key strokes of the editor's screens, and the
-// message record a notice must be, built from the layout.
+// For the empire editor's tests: a game directory as a reset leaves it, the key strokes
+// of the editor's screens, and whole runs of the program on it.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "data/empire_record.h"
@@ -15,6 +14,7 @@
 #include "data/names_record.h"
 #include "data/settings_record.h"
 #include "data_test_support.h"
+#include "empire_bytes.h"
 #include "platform/headless_terminal.h"
 #include "platform/machine.h"
 #include "shell/app.h"
@@ -23,67 +23,13 @@
 
 namespace qn::empire_testing {
 
-using testing_support::Bytes;
+using namespace empire_bytes;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
 
-constexpr std::size_t kEmpireSize = 1134;
-constexpr std::size_t kMessageSize = 1731;
-constexpr std::size_t kReportSize = 1220;
-
 // 1 March 1996, 06:00:00: game day 2253.25.
 inline DateTime FixedClock() { return DateTime{1996, 3, 1, 6, 0, 0, 0}; }
-inline const Bytes kToday{0x8C, 0x00, 0x00, 0x00, 0xD4, 0x0C};      // 2253.25
-inline const Bytes kYesterday{0x8C, 0x00, 0x00, 0x00, 0xC4, 0x0C};  // 2252.25
-
-inline std::size_t Slot(char letter) { return static_cast<std::size_t>(letter - 'A') * kEmpireSize; }
-
-inline Bytes Long(int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
-          static_cast<uint8_t>(u >> 24)};
-}
-inline Bytes Short(int16_t v) {
-  const auto u = static_cast<uint16_t>(v);
-  return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8)};
-}
-// A counted string's length byte and characters; the bytes behind are not part of it.
-inline Bytes Counted(const std::string& text) {
-  Bytes b(1 + text.size());
-  b[0] = static_cast<uint8_t>(text.size());
-  std::copy(text.begin(), text.end(), b.begin() + 1);
-  return b;
-}
-inline void Put(Bytes& file, std::size_t offset, const Bytes& value) {
-  std::copy(value.begin(), value.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
-}
-inline Bytes At(const Bytes& file, std::size_t offset, std::size_t width) {
-  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(offset),
-               file.begin() + static_cast<std::ptrdiff_t>(offset + width));
-}
-
-// What an edit notice says: the item and the empire name each between 0x0B and 0x07.
-inline std::string Notice(const std::string& item, const std::string& empireName) {
-  return std::string("Someone has edited the ") + '\x0B' + item + '\x07' + " of " + '\x0B' + empireName + '\x07';
-}
-
-// The message record of a notice: kind 0x40, origin -1, the slot ids, the text in line 1
-// over 80 spaces, "/S" in line 2, 80 spaces in the other lines, stamped today.
-inline Bytes NoticeRecord(const std::string& text, const std::array<int32_t, 25>& slotIds) {
-  Bytes r(kMessageSize, 0);
-  r[0] = 0x40;
-  Put(r, 1, Long(-1));
-  for (std::size_t i = 0; i < 25; ++i) Put(r, 5 + 4 * i, Long(slotIds[i]));
-  for (std::size_t n = 0; n < 20; ++n) {
-    r[105 + 81 * n] = 80;
-    std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(106 + 81 * n), 80, ' ');
-  }
-  Put(r, 105, Counted(text.substr(0, 80)));
-  Put(r, 186, Counted("/S"));
-  Put(r, 1725, kToday);
-  return r;
-}
 
 // Slot ids after a reset: the computer empire in 'A', every other slot empty.
 inline std::array<int32_t, 25> ResetSlotIds() {
@@ -161,6 +107,22 @@ struct GameRun {
   }
 
   int RunToEnd() { return RunProgram(m, [&] { MainProgram(app); }); }
+  // A run that ends with "Quit" having used every key.
+  void RunToQuit() {
+    EXPECT_EQ(RunToEnd(), 0);
+    EXPECT_EQ(term.keysLeft(), 0u);
+  }
+  // Slot A's items along the path (a count editor's row after its editor item), the line
+  // typed there, then "Done" back to the editor, "End Program" and "Quit".
+  void EditSlotAAndQuit(std::initializer_list<int> path, const std::string& typed) {
+    OpenEditor();
+    PickEntry(1);
+    for (int item : path) Item(item);
+    Line(typed);
+    for (std::size_t i = 1; i < path.size(); ++i) Item(1);
+    DoneEndAndQuit();
+    RunToQuit();
+  }
   // Runs until the script runs out, for a look at the screen the sysop sees then.
   void RunToScreen() { EXPECT_THROW(MainProgram(app), ScriptExhausted); }
   const uint8_t* Screen() const { return term.lastFrame().cells.data(); }

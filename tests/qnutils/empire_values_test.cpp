@@ -52,13 +52,7 @@ TEST(EmpireValueItems, EachItemStoresWhatSuitsItsFieldAndAlwaysPostsItsNotice) {
   for (const ValueCase& c : cases) {
     SCOPED_TRACE(c.what);
     GameRun run;
-    run.OpenEditor();
-    run.PickEntry(1);
-    run.Item(c.item);
-    run.Line(c.typed);
-    run.DoneEndAndQuit();
-    ASSERT_EQ(run.RunToEnd(), 0);
-    EXPECT_EQ(run.term.keysLeft(), 0u);
+    run.EditSlotAAndQuit({c.item}, c.typed);
 
     Bytes expected = run.empires;
     Put(expected, Slot('A') + c.offset, c.stored);
@@ -93,12 +87,7 @@ TEST(EmpireNotices, TheTextNamesTheItemAndTheEmpireAsItIsNowAndKeeps80Characters
     GameRun run;
     c.arrange(run);
     run.WriteGame();
-    run.OpenEditor();
-    run.PickEntry(1);
-    run.Item(c.item);
-    run.Line(c.typed);
-    run.DoneEndAndQuit();
-    ASSERT_EQ(run.RunToEnd(), 0);
+    run.EditSlotAAndQuit({c.item}, c.typed);
     ASSERT_LE(c.line1.size(), 80u);
     EXPECT_EQ(run.File("MESSAGES.QN"), NoticeRecord(c.line1, ResetSlotIds()));
   }
