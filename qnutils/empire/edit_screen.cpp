@@ -4,7 +4,6 @@ namespace qn {
 
 namespace {
 
-constexpr FrameSpec kValuesWindow = MagentaFrame(23, 5, 73, 20, "", 1);
 constexpr FrameSpec kItemMenu = BlueFrame(3, 3, 20, 17, "Choose Edit Item", 1);
 constexpr FrameSpec kInputWindow = BlueFrame(5, 15, 75, 20, "Edit Info", 1);
 constexpr int kWipe = 10;  // spaces after a value
@@ -33,10 +32,8 @@ void RunEditScreen(App& app, const EditScreen& screen) {
   menu.SetColors(kMenuItems, kMenuBar);
   for (const std::string& item : screen.items) menu.Add(item);
 
-  FrameSpec valuesFrame = kValuesWindow;
-  valuesFrame.title = screen.title;
   FRAMEWINDOW values(app.kit);
-  Open(values, valuesFrame);
+  Open(values, MagentaFrame(23, 5, 73, 20, screen.title, 1));
 
   for (;;) {
     screen.show(app.m.console);
