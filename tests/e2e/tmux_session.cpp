@@ -85,10 +85,12 @@ std::string AtFixedTime(const std::string& when) {
          " ASAN_OPTIONS=verify_asan_link_order=0 ";
 }
 
-TmuxSession::TmuxSession(const std::string& command, int cols, int rows) {
+TmuxSession::TmuxSession(const std::string& command, int cols, int rows,
+                         const std::function<void(const std::string& dir)>& prepare) {
   char tmpl[] = "/tmp/qn-e2e-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
   dir_ = tmpl;
+  if (prepare) prepare(dir_);
   socket_ = dir_ + "/tmux.sock";
   Tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
        " -c " + Quote(dir_) + " " + Quote("exec env TERM=xterm LANG=C.UTF-8 ESCDELAY=25 /bin/sh -c " + Quote(command)));

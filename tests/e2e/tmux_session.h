@@ -25,8 +25,10 @@ std::string AtFixedTime(const std::string& when);
 
 class TmuxSession {
  public:
-  // Starts `command` (run by /bin/sh) in a detached session of the given size.
-  TmuxSession(const std::string& command, int cols, int rows);
+  // Starts `command` (run by /bin/sh) in a detached session of the given size, in a fresh
+  // directory that `prepare` (when given) fills first, e.g. with a game's data files.
+  TmuxSession(const std::string& command, int cols, int rows,
+              const std::function<void(const std::string& dir)>& prepare = {});
   ~TmuxSession();
 
   std::string Text();                 // plain text of the pane

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "data_test_support.h"
+#include "data/empire_record.h"
 #include "data/real48.h"
+#include "data/settings_record.h"
 #include "platform/headless_terminal.h"
 #include "platform/machine.h"
 #include "platform/snapshot.h"
@@ -98,10 +100,13 @@ TEST_F(ShellTest, MenuLayoutWhileWaitingForAKey) {
 
 TEST_F(ShellTest, EveryWayBackToTheMenuStartsOnTheFirstItem) {
   // Escape, and the way back from each tool, show the menu again with the bar on item 1.
+  CreateEmpireFile(app.game);  // the empire editor needs a game to load
+  CreateSettingsFile(app.game);
   const std::vector<std::vector<Key>> ways = {
       {keys::Escape},
-      {keys::Enter, keys::Char('n')},                      // reset: not now
-      {keys::Down, keys::Enter, keys::End, keys::Enter},  // names editor: ABORT!
+      {keys::Enter, keys::Char('n')},                                   // reset: not now
+      {keys::Down, keys::Enter, keys::End, keys::Enter},               // names editor: ABORT!
+      {keys::Down, keys::Down, keys::Enter, keys::Down, keys::Enter},  // empire editor: "End Program" at once
   };
   for (const auto& way : ways)
     for (const Key& k : way) term.Press(k);

@@ -1,0 +1,93 @@
+#include "empire/military_editor.h"
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "empire/edit_screen.h"
+#include "empire/notices.h"
+#include "ui/line_input.h"
+#include "ui/number_input.h"
+
+namespace qn {
+
+namespace {
+
+using E = EmpireRecord;
+using N = NamesRecord;
+
+// One row: the name it goes by and the count it shows. Row r is menu item r + 1.
+struct CountRow {
+  TextField name;
+  Field<int32_t> count;
+};
+
+// Not in the record's order: weak, offensive, defensive, strong, transports.
+const std::array<CountRow, 5> kMilitaryRows = {{
+    {N::kWeakForceName, E::kWeakForces},
+    {N::kOffensiveForceName, E::kOffensiveForces},
+    {N::kDefensiveForceName, E::kDefensiveForces},
+    {N::kStrongForceName, E::kStrongForces},
+    {N::kTransportName, E::kTransports},
+}};
+
+// Territory letters 'A' to 'F' in turn.
+const std::array<CountRow, 6> kTerritoryRows = {{
+    {N::TerritoryName('A'), E::Territory('A')},
+    {N::TerritoryName('B'), E::Territory('B')},
+    {N::TerritoryName('C'), E::Territory('C')},
+    {N::TerritoryName('D'), E::Territory('D')},
+    {N::TerritoryName('E'), E::Territory('E')},
+    {N::TerritoryName('F'), E::Territory('F')},
+}};
+
+constexpr int kValueColumn = 20;
+constexpr int16_t kFirstRowItem = 2;
+
+void ShowCounts(Console& con, const NamesRecord& names, const EmpireRecord& empire, std::span<const CountRow> rows) {
+  con.GotoXY(1, 1);
+  SetTextColour(con, kLabelColour);
+  for (const CountRow& r : rows) con.WriteLn(names.Get(r.name) + ": ");
+  SetTextColour(con, kValueColour);
+  int row = 1;
+  for (const CountRow& r : rows) WriteValue(con, kValueColumn, row++, std::to_string(empire.Get(r.count)));
+}
+
+void EditCount(App& app, EmpireRecord& empire, const CountRow& row, std::string_view notice) {
+  Console& con = app.m.console;
+  con.Write("Set New Number of " + app.game.names.Get(row.name) + " [Default = ");
+  con.WriteNumber(empire.Get(row.count));
+  con.Write("]: ");
+  if (const auto n = NumberInput(LineInput(con))) empire.Set(row.count, *n);  // negative ones too
+  PostEditNotice(app.game, empire, notice);  // in every case
+}
+
+void RunCountEditor(App& app, EmpireRecord& empire, std::string_view title, std::string_view notice,
+                    std::span<const CountRow> rows) {
+  const NamesRecord& names = app.game.names;
+  std::vector<std::string> items{"Done"};
+  for (const CountRow& r : rows) items.push_back(names.Get(r.name));
+
+  RunEditScreen(app, EditScreen{
+                         title,
+                         std::move(items),
+                         [&](Console& con) { ShowCounts(con, names, empire, rows); },
+                         [&](int16_t c) {
+                           const auto r = static_cast<std::size_t>(c - kFirstRowItem);
+                           if (r < rows.size()) EditCount(app, empire, rows[r], notice);
+                         },
+                     });
+}
+
+}  // namespace
+
+void RunMilitaryEditor(App& app, EmpireRecord& empire) {
+  RunCountEditor(app, empire, "Edit Military", "Military Power", kMilitaryRows);
+}
+
+void RunTerritoryEditor(App& app, EmpireRecord& empire) {
+  RunCountEditor(app, empire, "Edit Territory", "Territory", kTerritoryRows);
+}
+
+}  // namespace qn

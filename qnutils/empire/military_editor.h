@@ -1,0 +1,15 @@
+// The five force counts and the six territory counts of an empire, each shown under the
+// game's own name for it from the names record.
+#pragma once
+
+#include "data/empire_record.h"
+#include "shell/app.h"
+
+namespace qn {
+
+// Both change the empire in memory and post a "Military Power" or "Territory" notice
+// for every row item chosen. There is no range check on any count.
+void RunMilitaryEditor(App& app, EmpireRecord& empire);
+void RunTerritoryEditor(App& app, EmpireRecord& empire);
+
+}  // namespace qn

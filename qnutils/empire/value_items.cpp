@@ -1,0 +1,85 @@
+#include "empire/value_items.h"
+
+#include <optional>
+
+#include "empire/notices.h"
+#include "ui/line_input.h"
+#include "ui/number_input.h"
+
+namespace qn {
+
+namespace {
+
+using E = EmpireRecord;
+
+bool IsPercent(int32_t value) { return value >= 0 && value <= 100; }
+
+// A name: any line but an empty one, cut to the field.
+void StoreLine(EmpireRecord& empire, TextField field, const std::string& line, bool) {
+  if (!line.empty()) empire.Set(field, line.substr(0, field.capacity));
+}
+
+void StoreLine(EmpireRecord& empire, Field<int32_t> field, const std::string& line, bool percent) {
+  const std::optional<int32_t> n = NumberInput(line);
+  if (n && (!percent || IsPercent(*n))) empire.Set(field, *n);
+}
+
+// The game keeps turns and attacks left as 16-bit numbers: a larger number keeps its
+// low 16 bits (70000 is stored as 4464).
+void StoreLine(EmpireRecord& empire, Field<int16_t> field, const std::string& line, bool percent) {
+  const std::optional<int32_t> n = NumberInput(line);
+  if (n && (!percent || IsPercent(*n))) empire.Set(field, static_cast<int16_t>(*n));
+}
+
+}  // namespace
+
+std::vector<ValueItem> ValueItems(const NamesRecord& names) {
+  const std::string covert = names.Get(NamesRecord::kCovertAgentName);
+  constexpr bool kAny = false, kPercent = true;
+  return {
+      {"UserName", "UserName: ", "Set New UserName [Default = ", "UserName", E::kUserName, kAny, ""},
+      {"Name", "Name: ", "Set New Empire Name [Default = ", "Empire Name", E::kEmpireName, kAny, ""},
+      {"Score", "Score: ", "Set New Score [Default = ", "Score", E::kScore, kAny, ""},
+      {"Turns", "Turns: ", "Set New # of Turns Today [Default = ", "# of Turns", E::kTurnsLeft, kAny, ""},
+      {"Population", "Population: ", "Set New Population in Millions [Default = ", "Population", E::kPopulation,
+       kAny, " Million"},
+      {"Tax Rate", "Tax Rate: ", "Set New Tax Rate [Default = ", "Tax Rate", E::kTaxRate, kPercent, ""},
+      {"Credits", "Credits: ", "Set New Credits [Default = ", "Credits", E::kCredits, kAny, ""},
+      {"Bank Credits", "Bank Credits: ", "Set New Bank Credits [Default = ", "Bank Credits", E::kBankCredits, kAny,
+       ""},
+      {"Food", "Food: ", "Set New Food Level [Default = ", "Food Stores", E::kFood, kAny, ""},
+      {"Attacks Left Today", "Attacks Left: ", "Set New # of Attacks Left Today [Default = ", "# of Attacks",
+       E::kAttacksLeft, kAny, ""},
+      {covert, covert + ": ", "Set New # of " + covert + " [Default = ", covert, E::kCovertAgents, kAny, ""},
+      // "%%" is shown as it stands.
+      {"Command Base", "CommandBase: ", "Set New CommandBase %% [Default = ", "Command Base", E::kCommandBase,
+       kPercent, ""},
+      {"Total Turns Played", "Total Turns: ", "Set New Total Turns [Default = ", "Total Turns Played",
+       E::kTotalTurns, kPercent, ""},
+  };
+}
+
+std::string ValueText(const EmpireRecord& empire, const EmpireField& field) {
+  return std::visit(
+      [&](const auto& f) -> std::string {
+        if constexpr (std::is_same_v<std::decay_t<decltype(f)>, TextField>) {
+          return empire.Get(f);
+        } else {
+          return std::to_string(empire.Get(f));
+        }
+      },
+      field);
+}
+
+void RunValueItem(App& app, EmpireRecord& empire, const ValueItem& item) {
+  Console& con = app.m.console;
+  con.Write(item.prompt);
+  con.Write(ValueText(empire, item.field));
+  con.Write("]: ");
+  const std::string line = LineInput(con);
+  std::visit([&](const auto& f) { StoreLine(empire, f, line, item.percent); }, item.field);
+  // Posted in every case: also for an empty, invalid or unchanged value.
+  PostEditNotice(app.game, empire, item.notice);
+}
+
+}  // namespace qn
