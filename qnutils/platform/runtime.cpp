@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 48> kModules = {
     "main.cpp",         "game_reset.cpp",  "settings_editor.cpp", "names_editor.cpp",
     "empire_editor.cpp", "military_editor.cpp", "notices.cpp",  "terminal.cpp",
     "real_terminal.cpp", "headless_terminal.cpp", "key_decoder.cpp", "ansi_writer.cpp",
-    "menu.cpp",         "yes_no.cpp",      "new_game.cpp",
+    "menu.cpp",         "yes_no.cpp",      "new_game.cpp",      "charset.cpp",
 };
 
 }  // namespace
