@@ -98,6 +98,11 @@ void Spawn(Child& c, int cols, int rows, const std::function<int()>& body) {
     setrlimit(RLIMIT_CORE, &none);
     setenv("TERM", "xterm", 1);
     setenv("ESCDELAY", "10", 1);
+    // The UTF-8 character set, whatever the environment the tests run in.
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    unsetenv("QNUTILS_CHARSET");
     _exit(body());
   }
 }
