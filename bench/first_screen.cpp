@@ -21,6 +21,10 @@ static double OneRun(char** argv) {
   if (pid < 0) std::exit(2);
   if (pid == 0) {
     setenv("TERM", "xterm", 1);
+    setenv("LANG", "C.UTF-8", 1);  // the UTF-8 character set, as the figures in README.md
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    unsetenv("QNUTILS_CHARSET");
     execv(argv[0], argv);
     _exit(127);
   }

@@ -1,5 +1,6 @@
 // Bytes sent to the terminal for typical screen changes, beside the bytes of the changed
-// cells' glyphs alone (what any writer must send at the least, before cursor moves and colours).
+// cells' glyphs alone (what any writer must send at the least, before cursor moves and colours),
+// and what the same changes cost in the CP437 and ASCII character sets.
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -19,10 +20,12 @@ struct Stop {};
 class MeasuringTerminal : public qn::Terminal {
  public:
   std::deque<qn::Key> keys;
-  std::size_t lastBytes = 0, lastCells = 0, lastGlyphBytes = 0;
+  std::size_t lastBytes = 0, lastCells = 0, lastGlyphBytes = 0, lastCp437Bytes = 0, lastAsciiBytes = 0;
 
   void Present(const qn::Frame& frame) override {
     lastBytes = writer_.Render(frame).size();
+    lastCp437Bytes = cp437Writer_.Render(frame).size();
+    lastAsciiBytes = asciiWriter_.Render(frame).size();
     lastCells = lastGlyphBytes = 0;
     for (int at = 0; at < qn::kCellBytes; at += 2) {
       if (first_ || frame.cells[at] != shown_.cells[at] || frame.cells[at + 1] != shown_.cells[at + 1]) {
@@ -43,13 +46,15 @@ class MeasuringTerminal : public qn::Terminal {
 
  private:
   qn::AnsiWriter writer_;
+  qn::AnsiWriter cp437Writer_{qn::Palette::LinuxConsole, qn::Charset::Cp437};
+  qn::AnsiWriter asciiWriter_{qn::Palette::Ansi16, qn::Charset::Ascii, qn::LineDrawing::Vt100};
   qn::Frame shown_{};
   bool first_ = true;
 };
 
 void Report(const char* what, const MeasuringTerminal& t) {
-  std::printf("%-34s %6zu bytes sent   %5zu cells changed   %6zu bytes of their glyphs\n", what, t.lastBytes,
-              t.lastCells, t.lastGlyphBytes);
+  std::printf("%-34s %6zu bytes sent   %5zu cells changed   %6zu bytes of their glyphs   cp437 %5zu   ascii %5zu\n",
+              what, t.lastBytes, t.lastCells, t.lastGlyphBytes, t.lastCp437Bytes, t.lastAsciiBytes);
 }
 
 }  // namespace

@@ -54,8 +54,21 @@ std::vector<int> FullParams(const Colours& c) {
 
 }  // namespace
 
-Palette PaletteForTerm(std::string_view term) {
-  return term.starts_with("linux") ? Palette::LinuxConsole : Palette::Ansi16;
+Palette PaletteForTerm(std::string_view term, Charset charset) {
+  return charset == Charset::Cp437 || term.starts_with("linux") ? Palette::LinuxConsole : Palette::Ansi16;
+}
+
+std::string EnterScreen(Charset charset) {
+  return charset == Charset::Cp437 ? std::string() : std::string(kEnterScreen);
+}
+
+std::string LeaveScreen(Charset charset) {
+  switch (charset) {
+    case Charset::Cp437: return std::string(kLeaveBbsScreen);
+    case Charset::Ascii: return std::string(kLeaveLineDrawing) + std::string(kLeaveScreen);
+    case Charset::Utf8: break;
+  }
+  return std::string(kLeaveScreen);
 }
 
 std::string SgrParams(uint8_t attr, Palette palette) { return Join(FullParams(ColoursOf(attr, palette))); }
@@ -65,6 +78,56 @@ void AnsiWriter::Invalidate() {
   attr_ = -1;
   row_ = col_ = 0;
   cursorShown_ = -1;
+  lineSet_ = false;  // every Render ends in the ordinary set
+}
+
+void AnsiWriter::PutChar(std::string& out, uint8_t ch) {
+  switch (charset_) {
+    case Charset::Utf8:
+      out += Cp437ToUtf8(ch);
+      return;
+    case Charset::Cp437:
+      out += static_cast<char>(Cp437PrintableForm(ch));
+      return;
+    case Charset::Ascii:
+      break;
+  }
+  const char line = lines_ == LineDrawing::Vt100 ? Cp437LineDrawingForm(ch) : 0;
+  const char c = line != 0 ? line : Cp437AsciiForm(ch);
+  if (line != 0 && !lineSet_) {
+    out += "\x1b(0";
+    lineSet_ = true;
+  } else if (line == 0 && lineSet_ && c >= 0x5F) {
+    // The line-drawing set replaces only 0x5F..0x7E; blanks, digits and capitals pass
+    // through it unchanged, so it is left only for a character it would change.
+    out += "\x1b(B";
+    lineSet_ = false;
+  }
+  out += c;
+}
+
+// A BBS terminal wraps as soon as the last column is written, so writing the last cell
+// of the screen would scroll the whole screen up. Its character is written one cell to
+// the left instead and pushed into place by inserting a blank in front of it (ICH); then
+// the cell to its left is written again. A terminal without ICH only loses that one cell.
+void AnsiWriter::PutLastCellOfScreen(std::string& out, const Frame& frame) {
+  const int last = CellOffset(kScreenCols, kScreenRows);
+  const int left = CellOffset(kScreenCols - 1, kScreenRows);
+  MoveTo(out, kScreenRows, kScreenCols - 1);
+  SetAttr(out, frame.cells[last + 1]);
+  PutChar(out, frame.cells[last]);
+  out += "\b" + kCsi + '@';
+  SetAttr(out, frame.cells[left + 1]);
+  PutChar(out, frame.cells[left]);
+  row_ = kScreenRows;
+  col_ = kScreenCols;
+}
+
+// BBS terminals know no sequence for the cursor's visibility: it stays shown.
+void AnsiWriter::ShowCursor(std::string& out, bool shown) {
+  if (charset_ == Charset::Cp437 || cursorShown_ == static_cast<int>(shown)) return;
+  out += kCsi + (shown ? "?25h" : "?25l");
+  cursorShown_ = shown ? 1 : 0;
 }
 
 void AnsiWriter::SetAttr(std::string& out, uint8_t attr) {
@@ -100,7 +163,8 @@ void AnsiWriter::MoveTo(std::string& out, int row, int col) {
     if (col_ > 0 && col > col_) ways.push_back(kCsi + (col - col_ == 1 ? "" : Num(col - col_)) + 'C');
     if (col_ > 0 && col == col_ - 1) ways.push_back("\b");
     if (col_ > 0 && col < col_) ways.push_back(kCsi + (col_ - col == 1 ? "" : Num(col_ - col)) + 'D');
-    ways.push_back(kCsi + (col == 1 ? "" : Num(col)) + 'G');
+    // Cursor horizontal absolute is not ANSI.SYS's: BBS terminals get CUP instead.
+    if (charset_ != Charset::Cp437) ways.push_back(kCsi + (col == 1 ? "" : Num(col)) + 'G');
   }
   if (row_ > 0 && row == row_ + 1 && col == 1) ways.push_back("\r\n");  // never on the last row
   if (row_ > 0 && col_ == col && row != row_) {
@@ -134,36 +198,38 @@ std::string AnsiWriter::Render(const Frame& frame) {
       row_ = col_ = 0;
     }
     // Hidden while cells are drawn, so it does not flicker across the screen.
-    if (cursorShown_ != 0) {
-      out += kCsi + "?25l";
-      cursorShown_ = 0;
-    }
+    ShowCursor(out, false);
+    const bool bbs = charset_ == Charset::Cp437;
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int col = 1; col <= kScreenCols; ++col) {
         const int at = CellOffset(col, row);
         const uint8_t ch = frame.cells[at];
         const uint8_t attr = frame.cells[at + 1];
         if (!full && shown_->cells[at] == ch && shown_->cells[at + 1] == attr) continue;
+        if (bbs && row == kScreenRows && col == kScreenCols) {
+          PutLastCellOfScreen(out, frame);
+          continue;
+        }
         MoveTo(out, row, col);
         SetAttr(out, attr);
-        out += Cp437ToUtf8(ch);
+        PutChar(out, ch);
         // With autowrap off the cursor stays in the last column; where exactly is up to
-        // the terminal, so it counts as unknown there.
+        // the terminal, so it counts as unknown there. A BBS terminal has already gone
+        // on to the next row.
         col_ = col < kScreenCols ? col + 1 : 0;
+        if (bbs && col == kScreenCols) row_ = 0;
       }
+    }
+    if (lineSet_) {
+      out += "\x1b(B";
+      lineSet_ = false;
     }
   }
 
   if (frame.cursorVisible) {
     MoveTo(out, std::clamp(frame.cursorRow, 1, kScreenRows), std::clamp(frame.cursorCol, 1, kScreenCols));
-    if (cursorShown_ != 1) {
-      out += kCsi + "?25h";
-      cursorShown_ = 1;
-    }
-  } else if (cursorShown_ != 0) {
-    out += kCsi + "?25l";
-    cursorShown_ = 0;
   }
+  ShowCursor(out, frame.cursorVisible);
   shown_ = frame;
   return out;
 }
@@ -173,7 +239,7 @@ std::string SizeNoticeText(int cols, int rows) {
          Num(cols) + "x" + Num(rows) + ". Please enlarge it.";
 }
 
-std::string RenderSizeNotice(int cols, int rows) {
+std::string RenderSizeNotice(int cols, int rows, Charset charset) {
   const int width = std::max(cols, 1);
   const int height = std::max(rows, 1);
   // Word-wrap to the width; a word longer than the width is cut.
@@ -194,7 +260,8 @@ std::string RenderSizeNotice(int cols, int rows) {
       lines.push_back(word);
     }
   }
-  std::string out = kCsi + "0m" + kCsi + "2J" + kCsi + "?25l";
+  std::string out = kCsi + "0m" + kCsi + "2J";
+  if (charset != Charset::Cp437) out += kCsi + "?25l";
   for (int i = 0; i < static_cast<int>(lines.size()) && i < height; ++i) {
     out += kCsi + Num(i + 1) + ";1H" + lines[i];
   }

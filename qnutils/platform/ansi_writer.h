@@ -6,8 +6,13 @@
 // Each frame after the first sends only the cells that differ from the frame before,
 // moves the cursor with the shortest sequence that gets there, and changes the colours
 // only when the attribute does. Attributes are shown with 16 foreground and 16 background
-// colours; bit 7 is a bright background, never blinking. Characters are CP437 shown as
-// their UTF-8 glyphs, so no control byte ever reaches the terminal from a cell.
+// colours; bit 7 is a bright background, never blinking. Characters are CP437, sent in the
+// terminal's character set (platform/charset.h); no control byte ever reaches the terminal
+// from a cell.
+//
+// A CP437 (ANSI-BBS) terminal gets only what such terminals understand: cursor position,
+// colours and clearing. No alternate screen and no private modes, so the cursor stays
+// visible and autowrap stays on; the writer never relies on where a wrap leaves the cursor.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +20,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/charset.h"
 #include "platform/terminal.h"
 
 namespace qn {
@@ -23,11 +29,13 @@ namespace qn {
 enum class Palette {
   Ansi16,        // 30-37/90-97 and 40-47/100-107
   LinuxConsole,  // the Linux console ignores 90-97/100-107 on many kernels: bold brightens
-                 // the foreground, blink the background (it shows blink as a bright background)
+                 // the foreground, blink the background (it shows blink as a bright background);
+                 // ANSI-BBS terminals know only these forms too
 };
 
-// The palette for a TERM value: the Linux console's own forms for "linux...".
-Palette PaletteForTerm(std::string_view term);
+// The palette for a TERM value: the Linux console's own forms for "linux...", and for
+// every terminal that gets the CP437 character set.
+Palette PaletteForTerm(std::string_view term, Charset charset = Charset::Utf8);
 
 // The SGR parameters that select an attribute's colours alone, e.g. "97;44".
 std::string SgrParams(uint8_t attr, Palette palette);
@@ -38,10 +46,22 @@ inline constexpr std::string_view kEnterScreen = "\x1b[?1049h\x1b[?7l";
 // Sent when the terminal is given back: colours reset, the alternate screen cleared for
 // terminals that have none, cursor shown, autowrap on, main screen back.
 inline constexpr std::string_view kLeaveScreen = "\x1b[0m\x1b[2J\x1b[H\x1b[?25h\x1b[?7h\x1b[?1049l";
+// A CP437 terminal has no alternate screen to leave: nothing is sent on taking it, and on
+// giving it back the screen is cleared in the default colours.
+inline constexpr std::string_view kLeaveBbsScreen = "\x1b[0m\x1b[2J\x1b[H";
+// The ASCII character set may stop inside the line-drawing set: the ordinary set comes
+// back first.
+inline constexpr std::string_view kLeaveLineDrawing = "\x1b(B";
+
+// What is sent on taking the terminal and on giving it back, for a character set.
+std::string EnterScreen(Charset charset);
+std::string LeaveScreen(Charset charset);
 
 class AnsiWriter {
  public:
-  explicit AnsiWriter(Palette palette = Palette::Ansi16) : palette_(palette) {}
+  explicit AnsiWriter(Palette palette = Palette::Ansi16, Charset charset = Charset::Utf8,
+                      LineDrawing lines = LineDrawing::Vt100)
+      : palette_(palette), charset_(charset), lines_(lines) {}
 
   // The bytes that change what the terminal shows into `frame`. Remembers `frame` as
   // what the terminal now shows. Empty when nothing changed.
@@ -52,12 +72,19 @@ class AnsiWriter {
   void Invalidate();
 
   Palette palette() const { return palette_; }
+  Charset charset() const { return charset_; }
 
  private:
   void MoveTo(std::string& out, int row, int col);
   void SetAttr(std::string& out, uint8_t attr);
+  void PutChar(std::string& out, uint8_t ch);
+  void PutLastCellOfScreen(std::string& out, const Frame& frame);
+  void ShowCursor(std::string& out, bool shown);
 
   Palette palette_;
+  Charset charset_;
+  LineDrawing lines_;
+  bool lineSet_ = false;        // the terminal is in the VT100 line-drawing set
   std::optional<Frame> shown_;  // what the terminal shows, if known
   int attr_ = -1;               // attribute in force on the terminal, -1 unknown
   int row_ = 0, col_ = 0;       // terminal cursor (1-based), 0 unknown
@@ -67,7 +94,7 @@ class AnsiWriter {
 // The one-line notice shown while the terminal is smaller than 80x25.
 std::string SizeNoticeText(int cols, int rows);
 // The bytes that show it on a terminal of that size: screen cleared, text wrapped at word
-// boundaries to the width, cursor hidden.
-std::string RenderSizeNotice(int cols, int rows);
+// boundaries to the width, cursor hidden (where the character set allows it).
+std::string RenderSizeNotice(int cols, int rows, Charset charset = Charset::Utf8);
 
 }  // namespace qn

@@ -28,6 +28,36 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
     "≡", "±", "≥", "≤", "⌠", "⌡", "÷", "≈", "°", "∙", "·", "√", "ⁿ", "²", "■", "\u00A0",
 };
 
+// The nearest ASCII character of each byte, rows of 16. Letters lose their accents, Greek
+// letters become their Latin ones, lines become + - |, shades and blocks '#'.
+constexpr std::string_view kAsciiForms =
+    " oO*****#o#mfdd*"
+    "><|!PS_|^v><L-^v"
+    " !\"#$%&'()*+,-./"
+    "0123456789:;<=>?"
+    "@ABCDEFGHIJKLMNO"
+    "PQRSTUVWXYZ[\\]^_"
+    "`abcdefghijklmno"
+    "pqrstuvwxyz{|}~^"
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--//!<>"
+    ":##|++++++|+++++"
+    "++++-++++++++-++"
+    "+++++++++++#####"
+    "aBGpSsutFOOd8fen"
+    "=+><()/~o..vn2# ";
+static_assert(kAsciiForms.size() == 256);
+
+// The VT100 line-drawing character of each box-drawing byte 0xB3..0xDA, by the sides its
+// lines leave from: x up-down, q left-right, l ┌, k ┐, m └, j ┘, t ├, u ┤, w ┬, v ┴, n ┼.
+constexpr uint8_t kFirstLineByte = 0xB3;
+constexpr std::string_view kLineDrawingForms =
+    "xuuukkuxkjjjk"      // B3..BF
+    "mvwtqnttmlvwtqnv"   // C0..CF
+    "vwwmmllnnjl";       // D0..DA
+static_assert(kLineDrawingForms.size() == 0xDA - kFirstLineByte + 1);
+
 char32_t DecodeUtf8(std::string_view s) {
   const auto b0 = static_cast<unsigned char>(s[0]);
   if (b0 < 0x80) return b0;
@@ -69,6 +99,24 @@ std::string Cp437TextToUtf8(std::string_view text) {
   std::string out;
   for (char c : text) out += Cp437ToUtf8(static_cast<uint8_t>(c));
   return out;
+}
+
+uint8_t Cp437PrintableForm(uint8_t byte) {
+  switch (byte) {
+    case 0x07: return 0xF9;  // • as ∙
+    case 0x08: case 0x0A: return 0xDB;  // ◘ ◙ as █
+    case 0x16: return 0xDC;  // ▬ as ▄
+    case 0x1C: return 0xC0;  // ∟ as └
+    default: break;
+  }
+  return byte < 0x20 || byte == 0x7F ? static_cast<uint8_t>(kAsciiForms[byte]) : byte;
+}
+
+char Cp437AsciiForm(uint8_t byte) { return kAsciiForms[byte]; }
+
+char Cp437LineDrawingForm(uint8_t byte) {
+  if (byte < kFirstLineByte || byte - kFirstLineByte >= static_cast<int>(kLineDrawingForms.size())) return 0;
+  return kLineDrawingForms[byte - kFirstLineByte];
 }
 
 }  // namespace qn

@@ -19,4 +19,15 @@ std::optional<uint8_t> UnicodeToCp437(char32_t cp);
 // A whole CP437 text as UTF-8.
 std::string Cp437TextToUtf8(std::string_view text);
 
+// For terminals that show CP437 bytes but take 0x00..0x1F and 0x7F as control codes: the
+// byte itself when it is printable, else the nearest printable CP437 character (• as ∙,
+// ◘ as █, ☺ as 'o' ...).
+uint8_t Cp437PrintableForm(uint8_t byte);
+// The nearest ASCII character (0x20..0x7E) of a CP437 byte: é as 'e', ╔ as '+', ═ as '-',
+// ║ as '|', █ as '#'.
+char Cp437AsciiForm(uint8_t byte);
+// The character of the VT100 line-drawing set (ESC ( 0) that draws a box-drawing byte,
+// 0 for every other byte. The set has single lines only: ╔ is drawn as ┌ ('l').
+char Cp437LineDrawingForm(uint8_t byte);
+
 }  // namespace qn

@@ -171,7 +171,7 @@ void KeyDecoder::Ground(uint8_t b, bool afterCr) {
     // key that never comes.
   } else if (b == 0x7F || b == 0x08) {
     Emit(keys::Backspace);
-  } else if (b < 0x80) {
+  } else if (b < 0x80 || charset_ == Charset::Cp437) {
     Emit(keys::Char(b));
   } else if (b >= 0xC2 && b <= 0xF4) {
     state_ = State::Utf8;
@@ -209,7 +209,10 @@ void KeyDecoder::FinishCsi(uint8_t final) {
   const int n = FirstParam(params);
   if (n < 0) return;
   std::optional<Key> key;
-  if (final == '~' || final == '$' || final == '^' || final == '@') {
+  if (params.empty() && (final == 'K' || final == 'U' || final == 'V' || final == '@')) {
+    // ANSI-BBS keys (SyncTERM): no other terminal sends these bare finals from its keyboard.
+    key = final == 'K' ? keys::End : final == 'U' ? keys::PgDn : final == 'V' ? keys::PgUp : keys::Ins;
+  } else if (final == '~' || final == '$' || final == '^' || final == '@') {
     key = TildeKey(n);
   } else if (final == 'P' || final == 'Q' || final == 'R' || final == 'S') {
     // Plain CSI P..S are editing functions, not keys; only xterm's modified F1..F4 have a 1.

@@ -10,9 +10,12 @@
 //   Home/End  ESC[1~ ESC[7~ ESC[H ESC O H / ESC[4~ ESC[8~ ESC[F ESC O F (PuTTY rxvt: ESC O w)
 //   PgUp/PgDn ESC[5~ / ESC[6~;  Ins/Del ESC[2~ / ESC[3~
 //             (a `;modifier` and rxvt's $ ^ @ endings are read as the plain key)
+//   ANSI-BBS  SyncTERM's End ESC[K, PgUp ESC[V, PgDn ESC[U, Ins ESC[@
 //   F1..F10   ESC O P..S, ESC[11~..15~, ESC[17~..21~, ESC[1;mP..S, Linux console ESC[[A..E
 //   Backspace 0x7F or 0x08;  Enter CR or LF, a CR LF pair as one Enter
 //   UTF-8     mapped to CP437; characters without a CP437 form are dropped
+//             (the CP437 character set instead reads bytes 0x80..0xFF as the CP437
+//             characters they are)
 // Other complete CSI or SS3 sequences are swallowed whole. A NUL byte is dropped.
 //
 // Escape: ESC followed by a byte that cannot continue a sequence gives Escape and then that
@@ -28,6 +31,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/charset.h"
 #include "platform/terminal.h"
 
 namespace qn {
@@ -39,7 +43,8 @@ class KeyDecoder {
   // as curses reads it); the default when it is unset or not a number.
   static int EscDelayFrom(const char* value);
 
-  explicit KeyDecoder(int escDelayMs = kDefaultEscDelayMs) : delayMs_(escDelayMs) {}
+  explicit KeyDecoder(int escDelayMs = kDefaultEscDelayMs, Charset charset = Charset::Utf8)
+      : delayMs_(escDelayMs), charset_(charset) {}
 
   // Bytes that arrived together.
   void Feed(std::string_view bytes);
@@ -67,6 +72,7 @@ class KeyDecoder {
   void Emit(Key key) { keys_.push_back(key); }
 
   int delayMs_;
+  Charset charset_;
   State state_ = State::Ground;
   std::string seq_;   // parameter bytes of a CSI/SS3 sequence, or the bytes of a UTF-8 character
   int utf8Needed_ = 0;

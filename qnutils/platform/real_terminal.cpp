@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/ansi_writer.h"
+#include "platform/charset.h"
 #include "platform/key_decoder.h"
 #include "platform/runtime.h"
 #include "platform/terminal_signals.h"
@@ -59,15 +60,21 @@ termios RawMode(const termios& cooked) {
   return raw;
 }
 
+std::string_view Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
 class PosixTerminal final : public RealTerminal {
  public:
-  PosixTerminal(int inFd, int outFd, int ownedFd, const termios& cooked)
+  PosixTerminal(int inFd, int outFd, int ownedFd, const termios& cooked, Charset charset)
       : in_(inFd),
         out_(outFd),
         owned_(ownedFd),
         cooked_(cooked),
-        writer_(PaletteForTerm(Env("TERM"))),
-        decoder_(KeyDecoder::EscDelayFrom(std::getenv("ESCDELAY"))),
+        charset_(charset),
+        writer_(PaletteForTerm(Env("TERM"), charset), charset, LineDrawingForTerm(Env("TERM"))),
+        decoder_(KeyDecoder::EscDelayFrom(std::getenv("ESCDELAY")), charset),
         clock_(Clock::now()) {
     EnterRawMode();
     MeasureSize();
@@ -110,7 +117,7 @@ class PosixTerminal final : public RealTerminal {
   void Restore() override {
     if (restored_) return;
     restored_ = true;
-    WriteAll(out_, kLeaveScreen);
+    WriteAll(out_, LeaveScreen(charset_));
     // Flush typed-ahead input so the tail of a key sequence cannot reach the shell.
     tcsetattr(in_, TCSAFLUSH, &cooked_);
     sig::Uninstall();
@@ -118,11 +125,6 @@ class PosixTerminal final : public RealTerminal {
   }
 
  private:
-  static std::string_view Env(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? v : "";
-  }
-
   void CheckOpen() const {
     if (restored_) throw std::logic_error("the terminal was already given back");
   }
@@ -130,7 +132,7 @@ class PosixTerminal final : public RealTerminal {
   void EnterRawMode() {
     const termios raw = RawMode(cooked_);
     tcsetattr(in_, TCSANOW, &raw);
-    WriteAll(out_, kEnterScreen);
+    WriteAll(out_, EnterScreen(charset_));
     writer_.Invalidate();
   }
 
@@ -171,7 +173,7 @@ class PosixTerminal final : public RealTerminal {
   void Show() {
     if (cols_ < kScreenCols || rows_ < kScreenRows) {
       if (!tooSmall_ || noticeCols_ != cols_ || noticeRows_ != rows_) {
-        WriteAll(out_, RenderSizeNotice(cols_, rows_));
+        WriteAll(out_, RenderSizeNotice(cols_, rows_, charset_));
         noticeCols_ = cols_;
         noticeRows_ = rows_;
       }
@@ -218,6 +220,7 @@ class PosixTerminal final : public RealTerminal {
 
   int in_, out_, owned_;
   termios cooked_;
+  Charset charset_;
   AnsiWriter writer_;
   KeyDecoder decoder_;
   Clock::time_point clock_;
@@ -233,6 +236,9 @@ class PosixTerminal final : public RealTerminal {
 }  // namespace
 
 std::unique_ptr<RealTerminal> RealTerminal::Open(std::string& error) {
+  // Chosen once, before the terminal is touched: a wrong setting leaves it as it was.
+  const auto charset = ChooseCharset(std::getenv(kCharsetVariable), Env("TERM"), LocaleCodeset(), error);
+  if (!charset) return nullptr;
   int in = STDIN_FILENO;
   int out = STDOUT_FILENO;
   int owned = -1;
@@ -250,12 +256,12 @@ std::unique_ptr<RealTerminal> RealTerminal::Open(std::string& error) {
     error = kNoTerminal;
     return nullptr;
   }
-  if (!sig::Install(out, cooked, kLeaveScreen)) {
+  if (!sig::Install(out, cooked, LeaveScreen(*charset))) {
     if (owned >= 0) close(owned);
     error = "QNUTILS cannot take over the terminal: it is already in use by this program.";
     return nullptr;
   }
-  return std::make_unique<PosixTerminal>(in, out, owned, cooked);
+  return std::make_unique<PosixTerminal>(in, out, owned, cooked, *charset);
 }
 
 }  // namespace qn

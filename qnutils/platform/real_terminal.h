@@ -1,5 +1,6 @@
 // The terminal the sysop runs the program in: raw keys decoded to DOS keys, the screen
-// drawn with ANSI sequences and CP437 glyphs as UTF-8, sending only what changed.
+// drawn with ANSI sequences and CP437 characters in the terminal's character set (UTF-8,
+// CP437 or ASCII, platform/charset.h), sending only what changed.
 #pragma once
 
 #include <memory>
@@ -13,7 +14,9 @@ class RealTerminal : public Terminal {
  public:
   // Takes over the controlling terminal (standard input and output when they are
   // terminals, else /dev/tty): raw mode, alternate screen, autowrap off, signal handling.
-  // Returns nullptr and sets `error` when there is no terminal at all.
+  // The character set comes from QNUTILS_CHARSET, TERM and the locale. Returns nullptr and
+  // sets a one-line `error` when there is no terminal at all or QNUTILS_CHARSET names no
+  // character set.
   static std::unique_ptr<RealTerminal> Open(std::string& error);
 
   // Gives the terminal back as it was. Safe to call more than once; the destructor calls it.

@@ -18,6 +18,7 @@ constexpr std::array<std::string_view, 48> kModules = {
     "real_terminal.cpp", "headless_terminal.cpp", "key_decoder.cpp", "ansi_writer.cpp",
     "menu.cpp",         "yes_no.cpp",      "new_game.cpp",      "dos_names.cpp",
     "rewrite.cpp",      "edit_screen.cpp", "empire_screen.cpp", "value_items.cpp",
+    "charset.cpp",
 };
 
 }  // namespace

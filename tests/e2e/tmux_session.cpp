@@ -92,8 +92,10 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows,
   dir_ = tmpl;
   if (prepare) prepare(dir_);
   socket_ = dir_ + "/tmux.sock";
-  Tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) +
-       " -c " + Quote(dir_) + " " + Quote("exec env TERM=xterm LANG=C.UTF-8 ESCDELAY=25 /bin/sh -c " + Quote(command)));
+  // tmux is a UTF-8 terminal: the program is told so whatever the tests' own environment says.
+  const std::string env = "env -u LC_ALL -u LC_CTYPE -u QNUTILS_CHARSET TERM=xterm LANG=C.UTF-8 ESCDELAY=25";
+  Tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -c " +
+       Quote(dir_) + " " + Quote("exec " + env + " /bin/sh -c " + Quote(command)));
   Tmux("set-option -g window-size manual");
   Tmux("set-option -g remain-on-exit on");
 }

@@ -141,6 +141,100 @@ TEST(AnsiWriterTest, LinuxConsoleUsesBoldAndBlinkForBrightColours) {
             "\x1b[?25l\x1b[1ma\x1b[0;37;44mb\x1b[5mc\x1b[1md\x1b[0;1;37;44me\r\x1b[?25h");
 }
 
+// Only cursor position, colours, clearing and cursor-left/insert-character: no private
+// mode, and no control byte but ESC, BS, CR and LF.
+void ExpectOnlyBbsSequences(const std::string& out) {
+  EXPECT_EQ(out.find("\x1b[?"), std::string::npos) << testing::PrintToString(out);
+  EXPECT_EQ(out.find('G'), std::string::npos) << testing::PrintToString(out);  // no CHA, no G glyph either
+  for (char c : out) {
+    const auto b = static_cast<uint8_t>(c);
+    EXPECT_TRUE(b >= 0x20 || b == 0x1B || b == '\b' || b == '\r' || b == '\n') << int(b);
+  }
+}
+
+TEST(AnsiWriterTest, Cp437SendsBytesAndOnlyWhatBbsTerminalsKnow) {
+  AnsiWriter w(PaletteForTerm("syncterm", Charset::Cp437), Charset::Cp437);
+  EXPECT_EQ(w.palette(), Palette::LinuxConsole);  // bold and blink, as ANSI.SYS had them
+  const Frame blank = Filled(' ', 0x07);
+  // Writing the last column wraps at once on these terminals: every row starts afresh,
+  // and the last cell of the screen is pushed into place by an inserted blank, since
+  // writing it would scroll the screen.
+  std::string want = "\x1b[0m\x1b[2J\x1b[H\x1b[0;37;40m" + std::string(80, ' ');
+  for (int row = 2; row <= 24; ++row) want += "\x1b[" + std::to_string(row) + "H" + std::string(80, ' ');
+  want += "\x1b[25H" + std::string(79, ' ') + "\b \b\x1b[@ " + "\x1b[H";
+  const std::string first = w.Render(blank);
+  EXPECT_EQ(first, want);
+  ExpectOnlyBbsSequences(first);
+
+  Frame f = blank;
+  Put(f, 80, 3, 'A', 0x07);
+  Put(f, 1, 4, 'B', 0x07);  // no CR LF after the last column: the cursor is already on row 4
+  const uint8_t bytes[] = {0x01, 0x1B, 0x07, 0xC9, 0x82, 0x7F};
+  for (int i = 0; i < 6; ++i) Put(f, 10 + i, 5, bytes[i], 0x1F);
+  f.cursorVisible = false;  // cannot be hidden: nothing is sent for it
+  const std::string changed = w.Render(f);
+  EXPECT_EQ(changed, "\x1b[3;80HA\x1b[4HB\x1b[5;10H\x1b[1;44mo<\xF9\xC9\x82^");
+  ExpectOnlyBbsSequences(changed);
+
+  f.cursorVisible = true;
+  f.cursorCol = 80;
+  f.cursorRow = 7;
+  EXPECT_EQ(w.Render(f), "\x1b[7;80H");
+  Put(f, 5, 7, 'x', 0x1F);
+  EXPECT_EQ(w.Render(f), "\x1b[75Dx\x1b[74C");  // back and forth without CHA
+
+  Put(f, 80, 25, '!', 0x4F);
+  const std::string last = w.Render(f);
+  EXPECT_EQ(last, "\x1b[25;79H\x1b[41m!\b\x1b[@\x1b[0;37;40m \x1b[18A");
+  ExpectOnlyBbsSequences(last);
+}
+
+TEST(AnsiWriterTest, AsciiDrawsLinesWithTheVt100SetOrPlainCharacters) {
+  Frame f = Filled(' ', 0x07);
+  const uint8_t row2[] = {0xC9, 0xCD, 'A', 0xCD, 0xBB, 0x82, 0xBA, 'Z'};  // ╔═A═╗é║Z
+  const Frame blank = f;
+  for (int i = 0; i < 8; ++i) Put(f, i + 1, 2, row2[i], 0x07);
+  f.cursorVisible = false;
+
+  AnsiWriter vt100(Palette::Ansi16, Charset::Ascii, LineDrawing::Vt100);
+  vt100.Render(blank);
+  // Capitals and blanks are the same in both sets, so the line set is left only for 'e';
+  // every frame ends in the ordinary set.
+  EXPECT_EQ(vt100.Render(f), "\x1b[?25l\r\n\x1b(0lqAqk\x1b(Be\x1b(0xZ\x1b(B");
+
+  AnsiWriter plain(Palette::Ansi16, Charset::Ascii, LineDrawing::Plain);
+  plain.Render(blank);
+  EXPECT_EQ(plain.Render(f), "\x1b[?25l\r\n+-A-+e|Z");
+
+  // No byte of any cell ever goes out above 0x7F, nor as a control byte.
+  Frame all = blank;
+  for (int b = 0; b < 256; ++b) Put(all, 1 + b % 64, 1 + b / 64, static_cast<uint8_t>(b), 0x07);
+  for (LineDrawing lines : {LineDrawing::Vt100, LineDrawing::Plain}) {
+    AnsiWriter w(Palette::Ansi16, Charset::Ascii, lines);
+    const std::string out = w.Render(all);
+    for (char c : out) {
+      const auto b = static_cast<uint8_t>(c);
+      EXPECT_TRUE(b < 0x80 && (b >= 0x20 || b == 0x1B || b == '\r' || b == '\n')) << int(b);
+    }
+  }
+}
+
+TEST(AnsiWriterTest, TakingAndGivingBackTheTerminalFollowTheCharacterSet) {
+  EXPECT_EQ(EnterScreen(Charset::Utf8), kEnterScreen);
+  EXPECT_EQ(LeaveScreen(Charset::Utf8), kLeaveScreen);
+  EXPECT_EQ(EnterScreen(Charset::Ascii), kEnterScreen);
+  EXPECT_EQ(LeaveScreen(Charset::Ascii), "\x1b(B" + std::string(kLeaveScreen));
+  // A BBS terminal: no alternate screen, so the screen is cleared on the way out.
+  EXPECT_EQ(EnterScreen(Charset::Cp437), "");
+  EXPECT_EQ(LeaveScreen(Charset::Cp437), "\x1b[0m\x1b[2J\x1b[H");
+  EXPECT_EQ(RenderSizeNotice(80, 24, Charset::Cp437),
+            "\x1b[0m\x1b[2J"
+            "\x1b[1;1HQNUTILS needs a terminal of at least 80x25; this one is 80x24. Please enlarge"
+            "\x1b[2;1Hit.");
+  EXPECT_EQ(PaletteForTerm("xterm", Charset::Ascii), Palette::Ansi16);
+  EXPECT_EQ(PaletteForTerm("linux", Charset::Ascii), Palette::LinuxConsole);
+}
+
 TEST(AnsiWriterTest, SizeNoticeNamesBothSizesAndFitsTheWidth) {
   EXPECT_EQ(SizeNoticeText(80, 24), "QNUTILS needs a terminal of at least 80x25; this one is 80x24. Please enlarge it.");
   EXPECT_EQ(RenderSizeNotice(80, 24),

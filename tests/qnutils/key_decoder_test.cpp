@@ -17,8 +17,8 @@ std::vector<Key> Drain(KeyDecoder& d) {
 }
 
 // Feeds the chunks at once, one after another, then lets the escape delay pass.
-std::vector<Key> Decode(const std::vector<std::string>& chunks) {
-  KeyDecoder d;
+std::vector<Key> Decode(const std::vector<std::string>& chunks, Charset charset = Charset::Utf8) {
+  KeyDecoder d(KeyDecoder::kDefaultEscDelayMs, charset);
   for (const auto& c : chunks) d.Feed(c);
   d.Elapsed(KeyDecoder::kDefaultEscDelayMs);
   return Drain(d);
@@ -46,6 +46,8 @@ const std::vector<Case> kCases = {
     // Paging and editing keys, with modifiers and rxvt's endings.
     {"\x1b[5~", {PgUp}}, {"\x1b[5;5~", {PgUp}}, {"\x1b[6~", {PgDn}}, {"\x1b[6^", {PgDn}},
     {"\x1b[2~", {Ins}}, {"\x1b[3~", {Del}}, {"\x1b[3$", {Del}},
+    // SyncTERM and other ANSI-BBS terminals; with a parameter these are no keys.
+    {"\x1b[K", {End}}, {"\x1b[V", {PgUp}}, {"\x1b[U", {PgDn}}, {"\x1b[@", {Ins}}, {"\x1b[2Kq", {Char('q')}},
     // F1..F10: xterm, vt, Linux console, xterm with modifiers.
     {"\x1bOP", {F(1)}}, {"\x1bOQ", {F(2)}}, {"\x1bOR", {F(3)}}, {"\x1bOS", {F(4)}}, {"\x1b[1;5P", {F(1)}},
     {"\x1b[11~", {F(1)}}, {"\x1b[12~", {F(2)}}, {"\x1b[13~", {F(3)}}, {"\x1b[14~", {F(4)}}, {"\x1b[15~", {F(5)}},
@@ -101,6 +103,24 @@ TEST(KeyDecoderTest, SequencesSplitAcrossReadsDecodeTheSame) {
     for (char ch : bytes) singles.emplace_back(1, ch);
     EXPECT_EQ(Show(Decode(singles)), Show(c.keys)) << "byte by byte: " << testing::PrintToString(bytes);
   }
+}
+
+TEST(KeyDecoderTest, Cp437TerminalsTypeCp437Bytes) {
+  // A BBS terminal sends the byte of the CP437 character typed; UTF-8 means nothing to it.
+  const std::vector<Case> cases = {
+      {"\x82", {Char(0x82)}},                        // é
+      {"\xc3\xa9", {Char(0xC3), Char(0xA9)}},        // ├⌐, not é
+      {"\x9b" "A", {Char(0x9B), Char('A')}},         // ¢ is no 8-bit CSI
+      {"\xff\x80", {Char(0xFF), Char(0x80)}},
+      {"\x1b\x82", {Escape, Char(0x82)}},
+      {"\x1b[A\x7f\r", {Up, Backspace, Enter}},      // keys as in every character set
+      {"\x1b[K", {End}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Show(Decode({c.bytes}, Charset::Cp437)), Show(c.keys)) << testing::PrintToString(std::string(c.bytes));
+  }
+  // The ASCII character set reads typed characters as UTF-8, as the UTF-8 set does.
+  EXPECT_EQ(Show(Decode({"\xc3\xa9\x82"}, Charset::Ascii)), Show({Char(0x82)}));
 }
 
 TEST(KeyDecoderTest, CrNulIsOneEnter) {

@@ -17,15 +17,17 @@
 #include <unistd.h>
 
 #include "platform/ansi_writer.h"
+#include "platform/machine.h"
 #include "platform/real_terminal.h"
 #include "platform/runtime.h"
+#include "ui/line_input.h"
 
 namespace qn {
 namespace {
 
 // Codes the child ends with.
-constexpr int kGotQ = 10, kGotUp = 11, kGotOther = 12, kGotEscape = 13, kOpenFailed = 90, kModesNotRestored = 91,
-              kOpenedTwice = 92;
+constexpr int kGotQ = 10, kGotUp = 11, kGotOther = 12, kGotEscape = 13, kGotLine = 14, kOpenFailed = 90,
+              kModesNotRestored = 91, kOpenedTwice = 92;
 
 struct Child {
   pid_t pid = -1;
@@ -87,7 +89,8 @@ struct Child {
 };
 
 // Runs `body` in a child process on a new pty of the given size; its result is the exit code.
-void Spawn(Child& c, int cols, int rows, const std::function<int()>& body) {
+// `charset` is the value of QNUTILS_CHARSET, or nullptr for the UTF-8 set of the locale.
+void Spawn(Child& c, int cols, int rows, const std::function<int()>& body, const char* charset = nullptr) {
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(cols);
   ws.ws_row = static_cast<unsigned short>(rows);
@@ -98,6 +101,12 @@ void Spawn(Child& c, int cols, int rows, const std::function<int()>& body) {
     setrlimit(RLIMIT_CORE, &none);
     setenv("TERM", "xterm", 1);
     setenv("ESCDELAY", "10", 1);
+    // The UTF-8 character set, whatever the environment the tests run in.
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    unsetenv("QNUTILS_CHARSET");
+    if (charset) setenv("QNUTILS_CHARSET", charset, 1);
     _exit(body());
   }
 }
@@ -221,6 +230,60 @@ TEST(RealTerminalTest, SuspendGivesTheTerminalBackAndResumeRepaints) {
   const int status = c.Wait();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), kGotEscape);
+}
+
+TEST(RealTerminalTest, EveryCharacterSetKeepsTheNoticeSuspendAndSignals) {
+  const std::pair<const char*, Charset> sets[] = {
+      {"utf8", Charset::Utf8}, {"cp437", Charset::Cp437}, {"ascii", Charset::Ascii}};
+  for (auto [name, charset] : sets) {
+    SCOPED_TRACE(name);
+    const std::string enter = EnterScreen(charset), leave = LeaveScreen(charset);
+    Child c;
+    Spawn(c, 80, 24, ShowHelloAndReadAKey, name);
+    ASSERT_TRUE(c.ReadUntil("this one is 80x24. Please enlarge"));
+    c.Resize(80, 25);
+    ASSERT_TRUE(c.ReadUntil("HELLO"));
+    c.Send("\x1a");  // suspended and resumed: given back, taken again, drawn again
+    ASSERT_TRUE(c.ReadUntil(leave));
+    ASSERT_TRUE(c.ReadUntil(enter));
+    ASSERT_TRUE(c.ReadUntil("HELLO"));
+    kill(c.pid, SIGTERM);
+    ASSERT_TRUE(c.ReadUntil(leave));
+    const int status = c.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 143);  // kModesNotRestored if the modes were left raw
+    // A BBS terminal would print private modes it does not know.
+    EXPECT_EQ(c.output.find("\x1b[?") == std::string::npos, charset == Charset::Cp437);
+  }
+}
+
+TEST(RealTerminalTest, Cp437TerminalTypesCp437BytesIntoLineInput) {
+  Child c;
+  Spawn(
+      c, 80, 25,
+      [] {
+        std::string error;
+        auto term = RealTerminal::Open(error);
+        if (!term) return kOpenFailed;
+        Machine m(*term);
+        std::string line;
+        try {
+          line = LineInput(m.console);
+        } catch (const ProgramHalt& halt) {
+          return halt.code;
+        }
+        term->Restore();
+        return line == "\x82\x8E\x9B" "x" ? kGotLine : kGotOther;
+      },
+      "cp437");
+  ASSERT_TRUE(c.ReadUntil("\x1b[2J"));
+  c.Send("\x82\x8E\x9B" "x\r");  // é Ä ¢ as a BBS terminal sends them
+  // Echoed as the same bytes, never as UTF-8.
+  for (const char* echo : {"\x82", "\x8E", "\x9B", "x"}) ASSERT_TRUE(c.ReadUntil(echo)) << int(echo[0] & 0xFF);
+  const int status = c.Wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kGotLine);
+  EXPECT_EQ(c.output.find("\xC3\xA9"), std::string::npos);
 }
 
 TEST(RealTerminalTest, CrashRestoresTheTerminalThenTakesTheDefaultAction) {

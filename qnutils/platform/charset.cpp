@@ -1,0 +1,100 @@
+#include "platform/charset.h"
+
+#include <array>
+#include <cstdlib>
+#include <langinfo.h>
+#include <locale.h>
+
+namespace qn {
+
+namespace {
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && SameIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
+// "UTF-8", "utf8", "UTF_8" ... all name the same set.
+bool IsUtf8Name(std::string_view codeset) {
+  std::string squeezed;
+  for (char c : codeset) {
+    if (c != '-' && c != '_') squeezed += Lower(c);
+  }
+  return squeezed == "utf8";
+}
+
+// TERM names of terminals that show CP437 bytes: SyncTERM, the ANSI-BBS entries, and the
+// DOS ANSI.SYS family whose terminfo entries draw lines with CP437 bytes.
+constexpr std::array<std::string_view, 2> kCp437Terms = {"ansi", "ansi-m"};
+constexpr std::array<std::string_view, 7> kCp437TermFamilies = {"syncterm", "ansi-bbs",  "pcansi",  "ansi.sys",
+                                                                "ansisys",  "nansi.sys", "nansisys"};
+
+// TERM names of terminals without the VT100 line-drawing set (beside the CP437 ones).
+constexpr std::array<std::string_view, 3> kNoLineDrawingTerms = {"", "unknown", "vt52"};
+
+}  // namespace
+
+bool IsCp437Term(std::string_view term) {
+  for (auto name : kCp437Terms) {
+    if (SameIgnoringCase(term, name)) return true;
+  }
+  for (auto family : kCp437TermFamilies) {
+    if (StartsWith(term, family)) return true;
+  }
+  return false;
+}
+
+LineDrawing LineDrawingForTerm(std::string_view term) {
+  if (IsCp437Term(term) || StartsWith(term, "dumb")) return LineDrawing::Plain;
+  for (auto name : kNoLineDrawingTerms) {
+    if (SameIgnoringCase(term, name)) return LineDrawing::Plain;
+  }
+  return LineDrawing::Vt100;
+}
+
+std::optional<Charset> ChooseCharset(const char* setting, std::string_view term, std::string_view codeset,
+                                     std::string& error) {
+  if (setting != nullptr && *setting != '\0') {
+    const std::string_view value(setting);
+    if (SameIgnoringCase(value, "utf8")) return Charset::Utf8;
+    if (SameIgnoringCase(value, "cp437")) return Charset::Cp437;
+    if (SameIgnoringCase(value, "ascii")) return Charset::Ascii;
+    error = std::string(kCharsetVariable) + " is \"" + std::string(value) + "\"; it must be utf8, cp437 or ascii.";
+    return std::nullopt;
+  }
+  if (IsCp437Term(term)) return Charset::Cp437;
+  return IsUtf8Name(codeset) ? Charset::Utf8 : Charset::Ascii;
+}
+
+std::string_view CodesetOfLocaleName(std::string_view name) {
+  const auto dot = name.find('.');
+  if (dot == std::string_view::npos) return {};
+  name.remove_prefix(dot + 1);
+  return name.substr(0, name.find('@'));
+}
+
+std::string LocaleCodeset() {
+  // A locale object of its own: the program's global locale stays "C", so nothing else
+  // (case mapping of CP437 text above all) changes with the sysop's locale.
+  if (locale_t loc = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+    std::string codeset = nl_langinfo_l(CODESET, loc);
+    freelocale(loc);
+    return codeset;
+  }
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return std::string(CodesetOfLocaleName(value));
+  }
+  return {};
+}
+
+}  // namespace qn

@@ -1,0 +1,184 @@
+// QNUTILS on terminals of each character set: the real program in a pseudo-terminal, its
+// output read back through each set's own table into an 80x25 screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/wait.h>
+
+#include "platform/cp437.h"
+#include "pty_program.h"
+#include "screen_decoder.h"
+
+namespace qn::e2e {
+namespace {
+
+// Every run starts from the same environment, whatever the tests' own is.
+const std::vector<std::string> kCleanEnv = {"LC_ALL", "LC_CTYPE", "LANG", "QNUTILS_CHARSET", "ESCDELAY=10"};
+
+std::vector<std::string> Env(const std::vector<std::string>& more) {
+  std::vector<std::string> env = kCleanEnv;
+  env.insert(env.end(), more.begin(), more.end());
+  return env;
+}
+
+// A row as UTF-8, for exact comparison and readable failures.
+std::string Show(const std::u32string& text) {
+  std::string s;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      s += static_cast<char>(c);
+    } else if (c < 0x800) {
+      s += static_cast<char>(0xC0 | (c >> 6));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      s += static_cast<char>(0xE0 | (c >> 12));
+      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return s;
+}
+
+// The main menu is up: its bar on the first item, the status line drawn.
+bool MainMenuShown(const DecodedScreen& s) {
+  return s.At(51, 3).attr == 0x70 && s.RowText(6, 51, 54) == U"Quit" && s.At(1, 25).attr == 0x78;
+}
+
+// Runs QNUTILS until the main menu shows and nothing more arrives; its screen then.
+DecodedScreen MainMenu(PtyProgram& p, Charset charset) {
+  EXPECT_TRUE(p.ReadUntil([&](const std::string& out) { return MainMenuShown(DecodeScreen(out, charset)); }))
+      << testing::PrintToString(p.output());
+  p.ReadUntilQuiet();
+  return DecodeScreen(p.output(), charset);
+}
+
+// Chooses "Quit" with End and Enter; the program must end with exit code 0.
+void Quit(PtyProgram& p, Charset charset, std::string_view endKey) {
+  p.Send(endKey);
+  ASSERT_TRUE(p.ReadUntil([&](const std::string& out) { return DecodeScreen(out, charset).At(51, 6).attr == 0x70; }));
+  p.Send("\r");
+  const int status = p.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The cell the ASCII character set shows for a glyph of the UTF-8 screen.
+char32_t AsciiCell(char32_t glyph, LineDrawing lines) {
+  if (glyph < 0x80) return glyph;
+  const auto byte = UnicodeToCp437(glyph);
+  if (!byte) return U'\uFFFD';
+  const char line = Cp437LineDrawingForm(*byte);
+  if (line != 0 && lines == LineDrawing::Vt100) return Vt100LineGlyph(line);
+  return static_cast<char32_t>(Cp437AsciiForm(*byte));
+}
+
+// Characters and colours of every cell; the first row that differs is reported.
+void ExpectSameScreen(const DecodedScreen& got, const DecodedScreen& want, const std::string& how) {
+  for (int row = 1; row <= DecodedScreen::kRows; ++row) {
+    const std::string gotText = Show(got.RowText(row, 1, 80)), wantText = Show(want.RowText(row, 1, 80));
+    std::string gotAttrs, wantAttrs;
+    for (int col = 1; col <= DecodedScreen::kCols; ++col) {
+      gotAttrs += std::to_string(got.At(col, row).attr) + " ";
+      wantAttrs += std::to_string(want.At(col, row).attr) + " ";
+    }
+    if (gotText == wantText && gotAttrs == wantAttrs) continue;
+    EXPECT_EQ(gotText, wantText) << how << ", row " << row;
+    EXPECT_EQ(gotAttrs, wantAttrs) << how << ", colours of row " << row;
+    return;
+  }
+}
+
+struct Way {
+  const char* how;
+  std::vector<std::string> env;
+  Charset charset;   // the set the program must choose
+  LineDrawing lines;  // for the ASCII set
+};
+
+TEST(QnutilsCharsets, EveryWayOfChoosingShowsTheMainMenuOfTheUtf8Terminal) {
+  PtyProgram utf8(QNUTILS_BIN, Env({"TERM=xterm", "LANG=C.UTF-8"}));
+  const DecodedScreen want = MainMenu(utf8, Charset::Utf8);
+  // The reference itself: the main window's double frame in its colours, the menu's title.
+  ASSERT_EQ(want.At(1, 1), (DecodedCell{U'╔', 0x4C}));
+  ASSERT_EQ(want.At(70, 1).glyph, U'╗');
+  ASSERT_EQ(want.At(1, 2).glyph, U'║');
+  ASSERT_EQ(want.RowText(2, 60, 68), U"Main Menu");
+  EXPECT_TRUE(HasUtf8Glyph(utf8.output()));
+  Quit(utf8, Charset::Utf8, "\x1b[F");
+
+  const Way ways[] = {
+      {"TERM=syncterm", {"TERM=syncterm", "LANG=C.UTF-8"}, Charset::Cp437, LineDrawing::Plain},
+      {"QNUTILS_CHARSET=cp437", {"QNUTILS_CHARSET=cp437", "TERM=xterm", "LANG=C.UTF-8"}, Charset::Cp437,
+       LineDrawing::Plain},
+      {"LC_ALL=C over LANG=C.UTF-8", {"TERM=xterm", "LC_ALL=C", "LANG=C.UTF-8"}, Charset::Ascii, LineDrawing::Vt100},
+      {"QNUTILS_CHARSET=ascii, TERM=dumb", {"QNUTILS_CHARSET=ascii", "TERM=dumb", "LANG=C.UTF-8"}, Charset::Ascii,
+       LineDrawing::Plain},
+      {"QNUTILS_CHARSET=utf8 over TERM=syncterm and LANG=C", {"QNUTILS_CHARSET=utf8", "TERM=syncterm", "LANG=C"},
+       Charset::Utf8, LineDrawing::Vt100},
+      {"a UTF-8 locale not installed here", {"TERM=xterm", "LANG=en_ZZ.UTF-8"}, Charset::Utf8, LineDrawing::Vt100},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.how);
+    PtyProgram p(QNUTILS_BIN, Env(way.env));
+    const DecodedScreen got = MainMenu(p, way.charset);
+    const std::string& out = p.output();
+    EXPECT_EQ(got.scrolls, 0);
+    EXPECT_TRUE(got.unknown.empty()) << testing::PrintToString(got.unknown);
+    switch (way.charset) {
+      case Charset::Utf8:
+        ExpectSameScreen(got, want, way.how);
+        break;
+      case Charset::Cp437: {
+        // SyncTERM and ANSI.SYS wrap as soon as the last column is written, VT terminals
+        // with a CP437 font only at the next character: the screen is the same on both.
+        ExpectSameScreen(got, want, way.how);
+        const DecodedScreen immediate = DecodeScreen(out, Charset::Cp437, Wrap::Immediate);
+        EXPECT_EQ(immediate.scrolls, 0);
+        ExpectSameScreen(immediate, want, std::string(way.how) + ", immediate wrap");
+        EXPECT_FALSE(HasUtf8Glyph(out));
+        EXPECT_EQ(out.find("\x1b[?"), std::string::npos);  // no private modes at all
+        EXPECT_NE(out.find('\xC9'), std::string::npos);    // ╔ as its CP437 byte
+        break;
+      }
+      case Charset::Ascii: {
+        DecodedScreen folded = want;
+        for (auto& cell : folded.cells) cell.glyph = AsciiCell(cell.glyph, way.lines);
+        ExpectSameScreen(got, folded, way.how);
+        const bool vt100 = way.lines == LineDrawing::Vt100;
+        EXPECT_EQ(got.At(1, 1).glyph, vt100 ? U'┌' : U'+');
+        EXPECT_EQ(got.At(2, 1).glyph, vt100 ? U'─' : U'-');
+        EXPECT_EQ(got.At(1, 2).glyph, vt100 ? U'│' : U'|');
+        EXPECT_EQ(out.find("\x1b(0") != std::string::npos, vt100);
+        EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](char c) { return static_cast<uint8_t>(c) > 0x7F; }));
+        break;
+      }
+    }
+
+    // SyncTERM's own End key on the BBS terminal, xterm's elsewhere.
+    Quit(p, way.charset, way.charset == Charset::Cp437 ? "\x1b[K" : "\x1b[F");
+    for (Wrap wrap : {Wrap::Deferred, Wrap::Immediate}) {
+      const DecodedScreen end = DecodeScreen(p.output(), way.charset, wrap);
+      EXPECT_EQ(end.scrolls, 0);
+      EXPECT_TRUE(end.unknown.empty()) << testing::PrintToString(end.unknown);
+      EXPECT_FALSE(end.alternate);
+      EXPECT_TRUE(end.autowrap);
+      EXPECT_TRUE(end.cursorShown);
+      EXPECT_FALSE(end.lineDrawing);
+      // Cleared on the way out, for terminals without an alternate screen above all.
+      for (int row = 1; row <= DecodedScreen::kRows; ++row) EXPECT_EQ(Show(end.RowText(row, 1, 80)), std::string(80, ' '));
+    }
+  }
+}
+
+TEST(QnutilsCharsets, UnknownSettingEndsWithOneLineAndExitCodeOne) {
+  PtyProgram p(QNUTILS_BIN, Env({"QNUTILS_CHARSET=klingon", "TERM=xterm", "LANG=C.UTF-8"}));
+  const int status = p.Wait();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  // The terminal is left alone: only the message, as the cooked terminal shows it.
+  EXPECT_EQ(p.output(), "qnutils: QNUTILS_CHARSET is \"klingon\"; it must be utf8, cp437 or ascii.\r\n");
+  EXPECT_FALSE(std::filesystem::exists(p.dir() + "/QN6REG.DAT"));
+}
+
+}  // namespace
+}  // namespace qn::e2e
