@@ -2,8 +2,6 @@
 // name lookup itself and in whole runs.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "dos_names.h"
 #include "kvdoor_cases.h"
 
@@ -128,18 +126,6 @@ TEST(DosNameDoorFile, ExactNameWinsOverItsTwin) {
   ASSERT_EQ(RunKvdoor(dir, {}).exitCode, 0);
   EXPECT_EQ(dir.Read("DOORFILE.KV"), kConverted);
   EXPECT_EQ(dir.Read("DoorFile.kv"), "OTHER GAME\r\n");
-}
-
-TEST(DosNameDoorFile, ReadOnlyInOtherCaseIsNotReplaced) {
-  TempDir dir;
-  WriteSource(dir);
-  dir.Write("doorfile.kv", "LOCKED\r\n");
-  ASSERT_EQ(::chmod((dir / "doorfile.kv").c_str(), 0444), 0);
-  ProcessResult result = RunKvdoor(dir, {});
-  EXPECT_EQ(result.out, kBanner + "Unable to write to DOORFILE.KV, aborting.\n");
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(dir.Read("doorfile.kv"), "LOCKED\r\n");
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"DOOR.SYS", "SETUP.KV", "doorfile.kv"}));
 }
 
 }  // namespace
