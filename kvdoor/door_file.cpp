@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dos_names.h"
+
 namespace qn::kvdoor {
 namespace {
 
@@ -55,7 +57,9 @@ std::string FormatDoorFile(const DoorValues& door) {
 }
 
 DoorFileResult WriteDoorFile(const DoorValues& door, const std::string& directory) {
-  const std::string target = directory + "/" + kDoorFileName;
+  // A door file already there in another letter case (doorfile.kv) is the
+  // one the game reads: it is replaced under its own name.
+  const std::string target = directory + "/" + DosNameIn(directory, kDoorFileName);
 
   // Replacing the file by a rename would succeed where opening it for
   // writing fails; keep the old refusals. A file with no write permission bit is

@@ -19,8 +19,9 @@ enum class DoorFileResult {
 
 // Writes the door file in `directory` beside itself and moves it into place
 // only once it is whole: a failed write leaves the previous file untouched.
-// An existing DOORFILE.KV that this process may not write to, or a folder
-// of that name, cannot be replaced.
+// An existing DOORFILE.KV (in any letter case, which it keeps) that this
+// process may not write to, or a folder of that name, cannot be replaced.
+// Every write of the door file goes through here.
 DoorFileResult WriteDoorFile(const DoorValues& door, const std::string& directory = ".");
 
 }  // namespace qn::kvdoor

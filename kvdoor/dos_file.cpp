@@ -5,15 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "dos_names.h"
+
 namespace qn::kvdoor {
 namespace {
 
 constexpr int kCtrlZ = 0x1A;
 constexpr std::size_t kChunk = 64 * 1024;
 
-// Opens a file for reading; folders and failures give -1.
+// Opens a file named the DOS way for reading; folders and failures give -1.
 int OpenForReading(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  auto found = FindDosPath(path);
+  if (!found) return -1;
+  int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat info {};
   if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {

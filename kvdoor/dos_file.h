@@ -3,6 +3,8 @@
 // Text mode: CR LF reaches the reader as one LF, a lone CR stays, and the
 // first Ctrl-Z ends the file. Drop files and setup files written on DOS then
 // give the same lines here as there. Binary mode reads bytes as they are.
+// Names are found as DOS found them (dos_names.h): in any letter case, with
+// backslashes between folders.
 #pragma once
 
 #include <cstddef>

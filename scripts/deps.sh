@@ -14,6 +14,9 @@ if [ "$want_tests" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   have tmux || missing+=(tmux)
   compgen -G "/usr/lib/*/faketime/libfaketime.so.1" >/dev/null || missing+=(libfaketime)
+  # The install tests render the manual pages and build the Debian package.
+  have man || missing+=(man-db)
+  have dpkg-shlibdeps || missing+=(dpkg-dev)
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi

@@ -1,6 +1,8 @@
 // DOORFILE.KV: its exact bytes, and how it is replaced.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,15 +90,21 @@ TEST(DoorFileWrite, PermissionsAsIfWrittenInPlace) {
   EXPECT_EQ(ModeOf(dir / "DOORFILE.KV"), 0664u);
 }
 
+// Also under a name in another letter case: that is the door file the game reads.
 TEST(DoorFileWrite, ReadOnlyDoorFileIsNotReplaced) {
-  TempDir dir;
-  WriteSource(dir, "2400");
-  dir.Write("DOORFILE.KV", "LOCKED\r\n");
-  ASSERT_EQ(::chmod((dir / "DOORFILE.KV").c_str(), 0444), 0);
-  ProcessResult result = RunKvdoor(dir, {});
-  EXPECT_EQ(result.out, kBanner + "Unable to write to DOORFILE.KV, aborting.\n");
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(dir.Read("DOORFILE.KV"), "LOCKED\r\n");
+  for (const std::string name : {"DOORFILE.KV", "doorfile.kv"}) {
+    TempDir dir;
+    WriteSource(dir, "2400");
+    dir.Write(name, "LOCKED\r\n");
+    ASSERT_EQ(::chmod((dir / name).c_str(), 0444), 0);
+    ProcessResult result = RunKvdoor(dir, {});
+    EXPECT_EQ(result.out, kBanner + "Unable to write to DOORFILE.KV, aborting.\n");
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(dir.Read(name), "LOCKED\r\n");
+    std::vector<std::string> names = {"BBS.DAT", "SETUP.KV", name};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(dir.Names(), names) << name;
+  }
 }
 
 }  // namespace

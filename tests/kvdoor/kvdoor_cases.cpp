@@ -44,13 +44,18 @@ std::string PcboardRecord(const std::string& speed, const std::string& name, cha
 void ExpectRun(const RunCase& c) {
   TempDir dir;
   std::vector<std::string> expectedNames;
-  for (const auto& [name, bytes] : c.files) {
-    dir.Write(name, bytes);
-    expectedNames.push_back(name);
-  }
+  auto expect = [&](const std::string& path) {
+    std::string top = path.substr(0, path.find('/'));
+    if (std::find(expectedNames.begin(), expectedNames.end(), top) == expectedNames.end()) expectedNames.push_back(top);
+  };
+  // Folders first, so that files may be placed inside them.
   for (const auto& folder : c.folders) {
     dir.MakeFolder(folder);
-    expectedNames.push_back(folder);
+    expect(folder);
+  }
+  for (const auto& [name, bytes] : c.files) {
+    dir.Write(name, bytes);
+    expect(name);
   }
   if (c.door && std::find(expectedNames.begin(), expectedNames.end(), "DOORFILE.KV") == expectedNames.end()) {
     expectedNames.push_back("DOORFILE.KV");

@@ -43,7 +43,7 @@ std::string PcboardRecord(const std::string& speed, const std::string& name, cha
 
 struct RunCase {
   std::string name;  // test name: letters and digits only
-  std::vector<std::pair<std::string, std::string>> files;
+  std::vector<std::pair<std::string, std::string>> files;  // names may lead into the folders
   std::vector<std::string> folders;
   std::vector<std::string> args;
   std::string out;
