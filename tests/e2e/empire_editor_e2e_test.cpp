@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "../qnutils/empire_bytes.h"
+#include "game_files.h"
 #include "tmux_session.h"
 
 namespace qn::e2e {
 namespace {
 
-using namespace empire_bytes;
+using namespace expected;
 
 Bytes Pattern(std::size_t size, uint8_t seed) {
   Bytes b(size);

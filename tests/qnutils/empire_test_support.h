@@ -13,23 +13,15 @@
 #include "data/game_state.h"
 #include "data/names_record.h"
 #include "data/settings_record.h"
-#include "data_test_support.h"
-#include "empire_bytes.h"
-#include "platform/headless_terminal.h"
-#include "platform/machine.h"
-#include "shell/app.h"
-#include "shell/main_menu.h"
-#include "ui/exit_handling.h"
+#include "game_files.h"
+#include "program_test_support.h"
 
 namespace qn::empire_testing {
 
-using namespace empire_bytes;
+using namespace expected;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
-
-// 1 March 1996, 06:00:00: game day 2253.25.
-inline DateTime FixedClock() { return DateTime{1996, 3, 1, 6, 0, 0, 0}; }
 
 // Slot ids after a reset: the computer empire in 'A', every other slot empty.
 inline std::array<int32_t, 25> ResetSlotIds() {
@@ -42,27 +34,14 @@ inline std::array<int32_t, 25> ResetSlotIds() {
 inline Bytes MessageAt(const Bytes& file, std::size_t index) { return At(file, index * kMessageSize, kMessageSize); }
 
 // One run of QNUTILS on a game directory of its own.
-struct GameRun {
-  TempDir dir;
-  HeadlessTerminal term;
-  Machine m{term, 3, FixedClock};
-  App app{m, DosFiles(dir.path())};
-
+struct GameRun : testing_support::ProgramRun {
   // The files as a reset leaves them, and their bytes, to patch before the run and to
   // compare with afterwards.
-  Bytes names, empires, settings;
+  Bytes names = DefaultNamesFile();
+  Bytes empires = NewEmpiresFile(5, 2, 10);
+  Bytes settings = NewGamesetFile(1000);
 
-  GameRun() {
-    GameState reset{DosFiles(dir.path())};
-    reset.currentGameDay = app.game.currentGameDay;
-    DefaultNamesRecord(reset.names);
-    SaveNamesRecord(reset);
-    CreateEmpireFile(reset);
-    CreateSettingsFile(reset);
-    names = ReadBytes(dir / "QN6REG.DAT");
-    empires = ReadBytes(dir / "EMPIRES.QN");
-    settings = ReadBytes(dir / "GAMESET.QN");
-  }
+  GameRun() { WriteGame(); }
 
   // Writes the patched bytes back before the run.
   void WriteGame() {
@@ -93,10 +72,7 @@ struct GameRun {
     Down(n - 1);
     term.Press(keys::Enter);
   }
-  void Line(const std::string& text) {
-    term.Type(text);
-    term.Press(keys::Enter);
-  }
+  void Line(const std::string& text) { testing_support::Line(term, text); }
   void EndProgram() { term.Press({keys::Down, keys::Enter}); }
   void Quit() { term.Press({keys::Down, keys::Down, keys::Down, keys::Enter}); }
   // From the edit screen back to the main menu, and out.
@@ -124,11 +100,8 @@ struct GameRun {
     RunToQuit();
   }
   // Runs until the script runs out, for a look at the screen the sysop sees then.
-  void RunToScreen() { EXPECT_THROW(MainProgram(app), ScriptExhausted); }
-  const uint8_t* Screen() const { return term.lastFrame().cells.data(); }
-
-  Bytes File(const std::string& name) const { return ReadBytes(dir / name); }
-  bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
+  void RunToScreen() { RunUntilWaiting(); }
+  const uint8_t* Screen() const { return screen(); }
 };
 
 struct EmpireEditorTest : ::testing::Test, GameRun {};

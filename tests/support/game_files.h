@@ -3,6 +3,7 @@
 // the program's own encoding. Used by the unit tests and the end-to-end runs alike.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +50,31 @@ inline int16_t Get16(const Bytes& b, std::size_t off) {
   return static_cast<int16_t>(b.at(off) | (b.at(off + 1) << 8));
 }
 
+// Values as the bytes they are stored as, to compare and to put into files.
+inline Bytes Long(int32_t v) {
+  Bytes b(4);
+  Put32(b, 0, v);
+  return b;
+}
+inline Bytes Short(int16_t v) {
+  Bytes b(2);
+  Put16(b, 0, v);
+  return b;
+}
+inline Bytes Counted(std::string_view text) {
+  Bytes b(1 + text.size());
+  PutCounted(b, 0, text);
+  return b;
+}
+inline void Put(Bytes& file, std::size_t offset, const Bytes& value) {
+  std::copy(value.begin(), value.end(), file.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+inline void Put(Bytes& file, std::size_t offset, const Real6& value) { PutReal(file, offset, value); }
+inline Bytes At(const Bytes& file, std::size_t offset, std::size_t width) {
+  return Bytes(file.begin() + static_cast<std::ptrdiff_t>(offset),
+               file.begin() + static_cast<std::ptrdiff_t>(offset + width));
+}
+
 // QN6REG.DAT ------------------------------------------------------------------------
 
 namespace names {
@@ -88,33 +114,45 @@ inline Bytes DefaultNamesFile() {
 // EMPIRES.QN, GAMESET.QN, EVENTS.QN of a new game ------------------------------------
 
 inline constexpr std::size_t kEmpireSize = 1134;
+inline constexpr std::size_t kMessageSize = 1731;
+inline constexpr std::size_t kReportSize = 1220;
+
+// Where a slot's record starts in EMPIRES.QN.
+inline std::size_t Slot(char letter) { return static_cast<std::size_t>(letter - 'A') * kEmpireSize; }
+
+// An empire record made an empty slot: the names' characters stay, every other byte is
+// set; turns, attacks and coverts are the settings of the names record.
+inline Bytes EmptySlot(Bytes r, int16_t turnsPerDay, int16_t attacksPerDay, int16_t covertsPerDay,
+                       const Real6& dayStamp = kDayBefore) {
+  r[0] = 0;
+  r[31] = 0;
+  std::fill(r.begin() + 62, r.begin() + 334, 0);
+  Put32(r, 62, -1);
+  Put32(r, 66, 100);  // weak forces
+  Put32(r, 78, 1);    // transports
+  Put32(r, 82, 75);
+  for (std::size_t i = 0; i < 5; ++i) Put16(r, 194 + 2 * i, 20);
+  for (std::size_t off : {215, 219, 223, 231}) Put32(r, off, 1);  // territories A, C, B, F
+  Put32(r, 255, 3905);
+  Put16(r, 263, 10);     // tax rate
+  Put32(r, 265, 200);    // population
+  Put32(r, 277, 10000);  // food
+  Put16(r, 281, attacksPerDay);
+  Put16(r, 283, covertsPerDay);
+  Put32(r, 289, 10000);
+  Put16(r, 297, turnsPerDay);
+  PutReal(r, 299, dayStamp);
+  std::fill(r.begin() + 334, r.end(), ' ');
+  return r;
+}
 
 // The empire file of a new game: the computer empire in slot A and 24 empty slots, with
 // the names' bytes zero where no text reaches.
 inline Bytes NewEmpiresFile(int16_t turnsPerDay, int16_t attacksPerDay, int16_t covertsPerDay,
                             const Real6& dayStamp = kDayBefore) {
-  Bytes file(kEmpireSize * 25, 0);
+  Bytes file;
   for (int slot = 0; slot < 25; ++slot) {
-    Bytes r(kEmpireSize, 0);
-    Put32(r, 62, -1);
-    Put32(r, 66, 100);   // weak forces
-    Put32(r, 78, 1);     // transports
-    Put32(r, 82, 75);
-    for (int i = 0; i < 5; ++i) Put16(r, 194 + 2 * i, 20);
-    Put32(r, 215, 1);    // territories A, C, B, F
-    Put32(r, 219, 1);
-    Put32(r, 223, 1);
-    Put32(r, 231, 1);
-    Put32(r, 255, 3905);
-    Put16(r, 263, 10);   // tax rate
-    Put32(r, 265, 200);  // population
-    Put32(r, 277, 10000);  // food
-    Put16(r, 281, attacksPerDay);
-    Put16(r, 283, covertsPerDay);
-    Put32(r, 289, 10000);
-    Put16(r, 297, turnsPerDay);
-    PutReal(r, 299, dayStamp);
-    Fill(r, 334, 800, ' ');
+    Bytes r = EmptySlot(Bytes(kEmpireSize, 0), turnsPerDay, attacksPerDay, covertsPerDay, dayStamp);
     if (slot == 0) {
       PutCounted(r, 0, "$COMPUTER$");
       PutCounted(r, 31, "The First Colony");
@@ -124,7 +162,7 @@ inline Bytes NewEmpiresFile(int16_t turnsPerDay, int16_t attacksPerDay, int16_t 
           {265, 400}, {289, 0}};
       for (const auto& [off, v] : computer) Put32(r, off, v);
     }
-    std::copy(r.begin(), r.end(), file.begin() + slot * kEmpireSize);
+    file.insert(file.end(), r.begin(), r.end());
   }
   return file;
 }
@@ -153,6 +191,38 @@ inline Bytes NewEventsFile(int16_t landCreation, const Real6& due = kFirstEventD
   Put32(b, 58, landCreation);
   PutReal(b, 279, due);
   return b;
+}
+
+// MESSAGES.QN and REPORTS.QN ----------------------------------------------------------
+
+// What an edit notice says: the item and the empire name each between 0x0B and 0x07.
+inline std::string Notice(const std::string& item, const std::string& empireName) {
+  return std::string("Someone has edited the ") + '\x0B' + item + '\x07' + " of " + '\x0B' + empireName + '\x07';
+}
+
+// The message record of a notice: kind 0x40, origin -1, the slot ids, the text in line 1
+// over 80 spaces, "/S" in line 2, 80 spaces in the other lines, stamped with the game day.
+inline Bytes NoticeRecord(const std::string& text, const std::array<int32_t, 25>& slotIds) {
+  Bytes r(kMessageSize, 0);
+  r[0] = 0x40;
+  Put32(r, 1, -1);
+  for (std::size_t i = 0; i < 25; ++i) Put32(r, 5 + 4 * i, slotIds[i]);
+  for (std::size_t n = 0; n < 20; ++n) {
+    r[105 + 81 * n] = 80;
+    std::fill_n(r.begin() + static_cast<std::ptrdiff_t>(106 + 81 * n), 80, ' ');
+  }
+  PutCounted(r, 105, text.substr(0, 80));
+  PutCounted(r, 186, "/S");
+  PutReal(r, 1725, kGameDay);
+  return r;
+}
+
+// A report blanked: owner 0, ten empty lines whose characters stay, stamped with the game day.
+inline Bytes BlankedReport(Bytes r) {
+  Put32(r, 0, 0);
+  for (std::size_t n = 0; n < 10; ++n) r[4 + 121 * n] = 0;
+  PutReal(r, 1214, kGameDay);
+  return r;
 }
 
 }  // namespace qn::expected
