@@ -10,6 +10,8 @@ have() { command -v "$1" >/dev/null 2>&1; }
 have cmake || missing+=(cmake)
 have g++ || missing+=(g++)
 have make || missing+=(make)
+# `qnutils empires --json` writes its JSON with nlohmann/json.
+[ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
 if [ "$want_tests" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   have tmux || missing+=(tmux)

@@ -17,7 +17,7 @@ struct Subcommand {
   std::string_view help;
 };
 
-constexpr std::array<Subcommand, 4> kSubcommands = {{
+constexpr std::array<Subcommand, 6> kSubcommands = {{
     {"reset", ResetCommand, "reset --yes [--set KEY=VALUE ...]",
      "Starts a new game as \"Reset Quenlor 6\" does: QN6REG.DAT is read again, the settings and\n"
      "names given with --set are changed under the editors' checks, and a fresh EMPIRES.QN,\n"
@@ -29,6 +29,13 @@ constexpr std::array<Subcommand, 4> kSubcommands = {{
      "Changes settings and names of QN6REG.DAT under the editors' checks (settings 1 to their\n"
      "limit, names cut to their capacity) and saves the file once. The transport name is shown\n"
      "by `settings` but, as in the names editor, not changed.\n"},
+    {"empires", EmpiresCommand, "empires [--json]",
+     "Lists the empires in use, in slot order, with every value of the empire display and their\n"
+     "forces and territories: an aligned table, or JSON with --json (names in UTF-8).\n"},
+    {"bulletin", BulletinCommand, "bulletin [--ansi] [-o FILE]",
+     "Writes a score bulletin of the empires in use, highest score first, as CP437 text with\n"
+     "CR LF line ends (with ANSI colours with --ansi), to standard output or to FILE, which is\n"
+     "replaced whole. A control character in a name is shown as a space.\n"},
     {"check", CheckCommand, "check",
      "Reads every game file and prints one line for each thing the game or QNUTILS would trip\n"
      "over; exit code 1 when anything was found. Writes nothing.\n"},

@@ -30,5 +30,7 @@ int ResetCommand(Command& c);
 int SettingsCommand(Command& c);
 int SetCommand(Command& c);
 int CheckCommand(Command& c);
+int EmpiresCommand(Command& c);
+int BulletinCommand(Command& c);
 
 }  // namespace qn

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "empire/count_rows.h"
 #include "empire/edit_screen.h"
 #include "empire/notices.h"
 #include "ui/line_input.h"
@@ -14,34 +15,7 @@ namespace qn {
 
 namespace {
 
-using E = EmpireRecord;
-using N = NamesRecord;
-
-// One row: the name it goes by and the count it shows. Row r is menu item r + 1.
-struct CountRow {
-  TextField name;
-  Field<int32_t> count;
-};
-
-// Not in the record's order: weak, offensive, defensive, strong, transports.
-const std::array<CountRow, 5> kMilitaryRows = {{
-    {N::kWeakForceName, E::kWeakForces},
-    {N::kOffensiveForceName, E::kOffensiveForces},
-    {N::kDefensiveForceName, E::kDefensiveForces},
-    {N::kStrongForceName, E::kStrongForces},
-    {N::kTransportName, E::kTransports},
-}};
-
-// Territory letters 'A' to 'F' in turn.
-const std::array<CountRow, 6> kTerritoryRows = {{
-    {N::TerritoryName('A'), E::Territory('A')},
-    {N::TerritoryName('B'), E::Territory('B')},
-    {N::TerritoryName('C'), E::Territory('C')},
-    {N::TerritoryName('D'), E::Territory('D')},
-    {N::TerritoryName('E'), E::Territory('E')},
-    {N::TerritoryName('F'), E::Territory('F')},
-}};
-
+// Row r of an editor is its menu item r + 1.
 constexpr int kValueColumn = 20;
 constexpr int16_t kFirstRowItem = 2;
 

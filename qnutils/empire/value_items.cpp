@@ -37,25 +37,26 @@ std::vector<ValueItem> ValueItems(const NamesRecord& names) {
   const std::string covert = names.Get(NamesRecord::kCovertAgentName);
   constexpr bool kAny = false, kPercent = true;
   return {
-      {"UserName", "UserName: ", "Set New UserName [Default = ", "UserName", E::kUserName, kAny, ""},
-      {"Name", "Name: ", "Set New Empire Name [Default = ", "Empire Name", E::kEmpireName, kAny, ""},
-      {"Score", "Score: ", "Set New Score [Default = ", "Score", E::kScore, kAny, ""},
-      {"Turns", "Turns: ", "Set New # of Turns Today [Default = ", "# of Turns", E::kTurnsLeft, kAny, ""},
+      {"UserName", "UserName: ", "Set New UserName [Default = ", "UserName", E::kUserName, kAny, "", "user_name"},
+      {"Name", "Name: ", "Set New Empire Name [Default = ", "Empire Name", E::kEmpireName, kAny, "", "empire_name"},
+      {"Score", "Score: ", "Set New Score [Default = ", "Score", E::kScore, kAny, "", "score"},
+      {"Turns", "Turns: ", "Set New # of Turns Today [Default = ", "# of Turns", E::kTurnsLeft, kAny, "", "turns"},
       {"Population", "Population: ", "Set New Population in Millions [Default = ", "Population", E::kPopulation,
-       kAny, " Million"},
-      {"Tax Rate", "Tax Rate: ", "Set New Tax Rate [Default = ", "Tax Rate", E::kTaxRate, kPercent, ""},
-      {"Credits", "Credits: ", "Set New Credits [Default = ", "Credits", E::kCredits, kAny, ""},
+       kAny, " Million", "population"},
+      {"Tax Rate", "Tax Rate: ", "Set New Tax Rate [Default = ", "Tax Rate", E::kTaxRate, kPercent, "", "tax_rate"},
+      {"Credits", "Credits: ", "Set New Credits [Default = ", "Credits", E::kCredits, kAny, "", "credits"},
       {"Bank Credits", "Bank Credits: ", "Set New Bank Credits [Default = ", "Bank Credits", E::kBankCredits, kAny,
-       ""},
-      {"Food", "Food: ", "Set New Food Level [Default = ", "Food Stores", E::kFood, kAny, ""},
+       "", "bank_credits"},
+      {"Food", "Food: ", "Set New Food Level [Default = ", "Food Stores", E::kFood, kAny, "", "food"},
       {"Attacks Left Today", "Attacks Left: ", "Set New # of Attacks Left Today [Default = ", "# of Attacks",
-       E::kAttacksLeft, kAny, ""},
-      {covert, covert + ": ", "Set New # of " + covert + " [Default = ", covert, E::kCovertAgents, kAny, ""},
+       E::kAttacksLeft, kAny, "", "attacks_left"},
+      {covert, covert + ": ", "Set New # of " + covert + " [Default = ", covert, E::kCovertAgents, kAny, "",
+       "covert_agents"},
       // "%%" is shown as it stands.
       {"Command Base", "CommandBase: ", "Set New CommandBase %% [Default = ", "Command Base", E::kCommandBase,
-       kPercent, ""},
+       kPercent, "", "command_base"},
       {"Total Turns Played", "Total Turns: ", "Set New Total Turns [Default = ", "Total Turns Played",
-       E::kTotalTurns, kPercent, ""},
+       E::kTotalTurns, kPercent, "", "total_turns"},
   };
 }
 

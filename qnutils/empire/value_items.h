@@ -25,6 +25,7 @@ struct ValueItem {
   EmpireField field;
   bool percent = false;   // only 0..100 is stored
   std::string_view unit;  // after the value in the display
+  std::string_view key;   // the word scripts name it by
 };
 
 // The 13 items; the covert agents go by the covert agent name of the names record.

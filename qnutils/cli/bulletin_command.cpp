@@ -1,0 +1,149 @@
+// qnutils bulletin [--ansi] [-o FILE]: the score bulletin a BBS shows its callers, in the
+// BBS's own character set, CP437 with CR LF line ends.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "cli/commands.h"
+#include "cli/game_files.h"
+#include "empire/count_rows.h"
+
+namespace qn {
+
+namespace {
+
+constexpr std::size_t kWidth = 75;  // rank 4, name 30, score, population, territories 11 each, gaps 2
+constexpr char kDoubleLine = '\xCD', kSingleLine = '\xC4';
+
+struct Standing {
+  int rank;
+  const EmpireRecord* empire;
+  int64_t territories;
+};
+
+// Highest score first; equal scores share a rank (1, 2, 2, 4) and keep their slot order.
+std::vector<Standing> Standings(const EmpireTable& table) {
+  std::vector<Standing> list;
+  for (const EmpireRecord& e : table.slots) {
+    if (!e.InUse()) continue;
+    int64_t territories = 0;
+    for (const CountRow& row : kTerritoryRows) territories += e.Get(row.count);
+    list.push_back({0, &e, territories});
+  }
+  const auto score = [](const Standing& s) { return s.empire->Get(EmpireRecord::kScore); };
+  std::stable_sort(list.begin(), list.end(), [&](const Standing& a, const Standing& b) { return score(a) > score(b); });
+  for (std::size_t i = 0; i < list.size(); ++i)
+    list[i].rank = i > 0 && score(list[i]) == score(list[i - 1]) ? list[i - 1].rank : static_cast<int>(i + 1);
+  return list;
+}
+
+// A name as the caller's terminal will take it: a control byte would move the cursor or
+// start an escape sequence there, so it shows as a space.
+std::string Printable(std::string name) {
+  for (char& ch : name)
+    if (static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) ch = ' ';
+  return name;
+}
+
+std::string Left(const std::string& text, std::size_t width) {
+  return text + std::string(width - std::min(width, text.size()), ' ');
+}
+std::string Right(const std::string& text, std::size_t width) {
+  return std::string(width - std::min(width, text.size()), ' ') + text;
+}
+
+// The bulletin's lines. With colours, each piece of a line gets its own.
+class Bulletin {
+ public:
+  explicit Bulletin(bool ansi) : ansi_(ansi) {}
+
+  // A piece of text in an ANSI colour (SGR parameters), or plain.
+  std::string Paint(const std::string& sgr, const std::string& text) const {
+    return ansi_ ? "\x1b[" + sgr + "m" + text : text;
+  }
+  void Line(const std::string& text) { text_ += text + (ansi_ ? "\x1b[0m\r\n" : "\r\n"); }
+  const std::string& text() const { return text_; }
+
+ private:
+  bool ansi_;
+  std::string text_;
+};
+
+std::string Render(const std::vector<Standing>& standings, bool ansi) {
+  Bulletin b(ansi);
+  const std::string title = "Quenlor 6 Empire Standings";
+  b.Line(b.Paint("1;33", std::string((kWidth - title.size()) / 2, ' ') + title));
+  b.Line(b.Paint("34", std::string(kWidth, kDoubleLine)));
+  b.Line(b.Paint("1;37", "Rank  " + Left("Empire", 30) + "  " + Right("Score", 11) + "  " + Right("Population", 11) +
+                             "  " + Right("Territories", 11)));
+  b.Line(b.Paint("37", "      Ruler"));
+  b.Line(b.Paint("36", std::string(kWidth, kSingleLine)));
+  if (standings.empty()) b.Line(b.Paint("37", "No empire is in use."));
+  for (const Standing& s : standings) {
+    const EmpireRecord& e = *s.empire;
+    b.Line(b.Paint("1;36", Right(std::to_string(s.rank), 4)) + "  " +
+           b.Paint("1;32", Left(Printable(e.Get(EmpireRecord::kEmpireName)), 30)) + "  " +
+           b.Paint("1;37", Right(std::to_string(e.Get(EmpireRecord::kScore)), 11) + "  " +
+                               Right(std::to_string(e.Get(EmpireRecord::kPopulation)), 11) + "  " +
+                               Right(std::to_string(s.territories), 11)));
+    b.Line("      " + b.Paint("32", Printable(e.Get(EmpireRecord::kUserName))));
+  }
+  return b.text();
+}
+
+// Replaces the file whole: written beside it, synced, renamed over it. False and errno
+// when it could not be.
+bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::path temp = file;
+  temp += ".tmp." + std::to_string(::getpid());
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  const bool ok = done == text.size() && ::fsync(fd) == 0;
+  const int saved = errno;
+  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), file.c_str()) != 0) {
+    const int err = ok ? errno : (saved != 0 ? saved : ENOSPC);
+    ::unlink(temp.c_str());
+    errno = err;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int BulletinCommand(Command& c) {
+  bool ansi = false;
+  std::string outFile;
+  for (std::size_t i = 0; i < c.args.size(); ++i) {
+    if (c.args[i] == "--ansi") {
+      ansi = true;
+    } else if (c.args[i] == "-o" && i + 1 < c.args.size()) {
+      outFile = c.args[++i];
+    } else {
+      return c.Usage("unexpected \"" + c.args[i] + "\"");
+    }
+  }
+  std::string error;
+  const auto table = ReadEmpires(DosFiles(c.dir), error);
+  if (!table) return c.Fail(error);
+  const std::string text = Render(Standings(*table), ansi);
+  if (outFile.empty()) {
+    c.out << text;
+  } else if (!WriteAtomically(outFile, text)) {
+    return c.Fail(outFile + ": cannot be written (" + std::strerror(errno) + ")");
+  }
+  return kCommandOk;
+}
+
+}  // namespace qn

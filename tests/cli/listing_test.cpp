@@ -1,0 +1,188 @@
+// qnutils empires and qnutils bulletin on crafted games.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "game_files.h"
+#include "qnutils_process.h"
+
+namespace qn::cli_test {
+namespace {
+
+using namespace expected;
+
+struct Player {
+  char slot;
+  int32_t id;
+  std::string user, empire;
+  int32_t score;
+};
+
+// A new game's files with these players put into their slots, and every value of slot C
+// made distinct, so a field read from the wrong offset shows.
+struct CraftedGame : GameDir {
+  Bytes names = DefaultNamesFile();
+  Bytes empires = NewEmpiresFile(5, 2, 10);
+
+  explicit CraftedGame(const std::vector<Player>& players) {
+    for (const Player& p : players) {
+      Put32(empires, Slot(p.slot) + 62, p.id);
+      PutCounted(empires, Slot(p.slot), p.user);
+      PutCounted(empires, Slot(p.slot) + 31, p.empire);
+      Put32(empires, Slot(p.slot) + 305, p.score);
+    }
+    int32_t v = -1000;
+    for (std::size_t off : {66, 70, 74, 78, 204, 208, 215, 219, 223, 227, 231, 235, 259, 265, 269, 273, 277, 293})
+      Put32(empires, Slot('C') + off, v -= 7);
+    for (std::size_t off : {263, 281, 297}) Put16(empires, Slot('C') + off, static_cast<int16_t>(v -= 3));
+    PutCounted(names, names::kWeakForce, "Troopers");
+    Write("QN6REG.DAT", names);
+    Write("EMPIRES.QN", empires);
+    Write("GAMESET.QN", NewGamesetFile(1000));
+  }
+};
+
+const std::vector<Player> kPlayers = {
+    {'B', 7, "Ann", "Alpha", 500},
+    {'C', 9, "Bob", std::string("Caf\x82 ", 5) + std::string(25, 'c'), 500},  // 30 characters
+    {'D', 12, "Dee", "Delta", -20},
+    {'F', 3, "Fay", "Foxtrot", 40},
+};
+
+TEST(EmpiresCommand, JsonHoldsEveryFieldOfEveryEmpireInUse) {
+  CraftedGame game(kPlayers);
+  Put32(game.empires, Slot('E') + 305, 999);  // a score in an empty slot is not listed
+  game.Write("EMPIRES.QN", game.empires);
+  const auto before = game.Files();
+  const Result r = game.Run({"empires", "--json"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(game.Files(), before);
+
+  const nlohmann::json list = nlohmann::json::parse(r.out);
+  ASSERT_EQ(list.size(), 5u);
+  const std::string slots = "ABCDF";
+  const std::pair<const char*, std::size_t> longs[] = {
+      {"score", 305},   {"population", 265}, {"credits", 269},     {"bank_credits", 273},
+      {"food", 277},    {"covert_agents", 259}, {"command_base", 204}, {"total_turns", 293}};
+  const std::pair<const char*, std::size_t> shorts[] = {{"turns", 297}, {"tax_rate", 263}, {"attacks_left", 281}};
+  const std::pair<const char*, std::size_t> military[] = {{"weak_forces", 66},     {"offensive_forces", 74},
+                                                          {"defensive_forces", 70}, {"strong_forces", 208},
+                                                          {"transports", 78}};
+  const std::pair<const char*, std::size_t> territories[] = {
+      {"money_territory_1", 215},    {"money_territory_2", 223}, {"money_territory_3", 219},
+      {"industrial_territory", 235}, {"urban_territory", 227},   {"food_territory", 231}};
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const nlohmann::json& e = list[i];
+    const std::size_t base = Slot(slots[i]);
+    SCOPED_TRACE(slots[i]);
+    EXPECT_EQ(e["slot"], std::string(1, slots[i]));
+    EXPECT_EQ(e["player_id"], Get32(game.empires, base + 62));
+    for (const auto& [key, off] : longs) EXPECT_EQ(e[key], Get32(game.empires, base + off)) << key;
+    for (const auto& [key, off] : shorts) EXPECT_EQ(e[key], Get16(game.empires, base + off)) << key;
+    for (const auto& [key, off] : military) EXPECT_EQ(e["military"][key], Get32(game.empires, base + off)) << key;
+    for (const auto& [key, off] : territories)
+      EXPECT_EQ(e["territories"][key], Get32(game.empires, base + off)) << key;
+    EXPECT_EQ(e.size(), 2u + 2u + std::size(longs) + std::size(shorts) + 2u);  // nothing else
+  }
+  EXPECT_EQ(list[0]["user_name"], "$COMPUTER$");
+  EXPECT_EQ(list[2]["empire_name"], "Café " + std::string(25, 'c'));  // CP437 0x82 as UTF-8
+}
+
+TEST(EmpiresCommand, TheTableHasAHeadingAndALinePerEmpire) {
+  CraftedGame game(kPlayers);
+  const Result r = game.Run({"empires"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  std::vector<std::string> lines;
+  std::istringstream in(r.out);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 6u);
+  EXPECT_EQ(lines[0].rfind("Slot  UserName    Name ", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find("  Intelligence Agents  "), std::string::npos);
+  EXPECT_NE(lines[0].find("  Troopers  "), std::string::npos);  // the game's own names
+  EXPECT_EQ(lines[2].rfind("B     Ann         Alpha ", 0), 0u) << lines[2];
+  // Right-aligned numbers end where their heading ends.
+  const auto scoreEnd = lines[0].find("Score") + 5;
+  EXPECT_EQ(lines[4].substr(scoreEnd - 3, 3), "-20") << lines[4];
+}
+
+// A bulletin entry: rank, empire name, score, population and territories, then the ruler.
+std::vector<std::string> Entry(int rank, const std::string& empire, int32_t score, int32_t population,
+                               int64_t territories, const std::string& ruler) {
+  char line[128];
+  std::snprintf(line, sizeof line, "%4d  %-30s  %11d  %11d  %11lld", rank, empire.c_str(), score, population,
+                static_cast<long long>(territories));
+  return {line, "      " + ruler};
+}
+
+TEST(BulletinCommand, RanksByScoreWithTiesAndNegativeScores) {
+  CraftedGame game(kPlayers);
+  PutCounted(game.empires, Slot('F') + 31, "Fox\x1b[5mtrot");  // a name that would start an escape sequence
+  game.Write("EMPIRES.QN", game.empires);
+  const Result r = game.Run({"bulletin"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+
+  int64_t cTerritories = 0;
+  for (std::size_t off : {215, 219, 223, 227, 231, 235}) cTerritories += Get32(game.empires, Slot('C') + off);
+  std::vector<std::string> expected = {
+      std::string(24, ' ') + "Quenlor 6 Empire Standings",
+      std::string(75, '\xCD'),
+      "Rank  Empire                                Score   Population  Territories",
+      "      Ruler",
+      std::string(75, '\xC4'),
+  };
+  // Equal scores share a rank and keep their slot order; the next rank counts them both.
+  for (const auto& entry : {Entry(1, "Alpha", 500, 200, 4, "Ann"),
+                            Entry(1, "Caf\x82 " + std::string(25, 'c'), 500, Get32(game.empires, Slot('C') + 265),
+                                  cTerritories, "Bob"),
+                            Entry(3, "Fox [5mtrot", 40, 200, 4, "Fay"),  // the escape byte shows as a space
+                            Entry(4, "The First Colony", 0, 400, 58, "$COMPUTER$"),
+                            Entry(5, "Delta", -20, 200, 4, "Dee")})
+    expected.insert(expected.end(), entry.begin(), entry.end());
+  std::string text;
+  for (const std::string& line : expected) text += line + "\r\n";
+  EXPECT_EQ(r.out, text);
+}
+
+TEST(BulletinCommand, AnsiColoursTheSameTextAndAFileIsReplacedWhole) {
+  CraftedGame game(kPlayers);
+  const Result plain = game.Run({"bulletin"});
+  const Result ansi = game.Run({"bulletin", "--ansi"});
+  ASSERT_EQ(ansi.exitCode, 0) << ansi.err;
+  EXPECT_NE(ansi.out.find("\x1b[1;32m"), std::string::npos);
+  EXPECT_EQ(std::regex_replace(ansi.out, std::regex("\x1b\\[[0-9;]*m"), ""), plain.out);
+
+  const auto file = game.path().parent_path() / "BULLETIN.ANS";
+  {
+    std::ofstream old(file);
+    old << "an older, longer bulletin than the new one will be" << std::string(5000, 'x');
+  }
+  const Result toFile = game.Run({"bulletin", "--ansi", "-o", file.string()});
+  ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), ansi.out);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(game.path().parent_path()),
+                          std::filesystem::directory_iterator()),
+            4);  // the game, the captured output and the bulletin: nothing left beside it
+
+  const Result nowhere = game.Run({"bulletin", "-o", (game.path() / "no" / "such" / "dir").string()});
+  EXPECT_EQ(nowhere.exitCode, 1);
+  EXPECT_NE(nowhere.err.find("cannot be written"), std::string::npos);
+}
+
+TEST(ListingCommands, WithoutAGameTheySayWhy) {
+  GameDir empty;
+  for (const char* sub : {"empires", "bulletin"}) {
+    const Result r = empty.Run({sub});
+    EXPECT_EQ(r.exitCode, 1) << sub;
+    EXPECT_EQ(r.err, std::string("qnutils ") + sub + ": EMPIRES.QN: no such file (a reset makes it)\n");
+  }
+  EXPECT_TRUE(empty.Files().empty());
+}
+
+}  // namespace
+}  // namespace qn::cli_test
