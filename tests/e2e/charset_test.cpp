@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/wait.h>
 
+#include "game_files.h"
 #include "platform/cp437.h"
 #include "pty_program.h"
 #include "screen_decoder.h"
@@ -178,6 +181,23 @@ TEST(QnutilsCharsets, UnknownSettingEndsWithOneLineAndExitCodeOne) {
   // The terminal is left alone: only the message, as the cooked terminal shows it.
   EXPECT_EQ(p.output(), "qnutils: QNUTILS_CHARSET is \"klingon\"; it must be utf8, cp437 or ascii.\r\n");
   EXPECT_FALSE(std::filesystem::exists(p.dir() + "/QN6REG.DAT"));
+}
+
+// On a CP437 terminal a typed byte is the CP437 character it is: in a name prompt it
+// reaches the names record, and QN6REG.DAT, as that byte.
+TEST(QnutilsCharsets, ACp437ByteTypedIntoANamePromptReachesTheNamesRecord) {
+  PtyProgram p(QNUTILS_BIN, Env({"TERM=syncterm", "LANG=C.UTF-8"}));
+  MainMenu(p, Charset::Cp437);
+  const std::string down = "\x1b[B", up = "\x1b[A", end = "\x1b[K";  // SyncTERM's keys
+  p.Send(down + "\r");                // Edit QN6 Parameters
+  p.Send(down + "\r");                // Bank Name
+  p.Send("\x82\x8E\x9B\r");           // é Ä ¢
+  p.Send(end + up + "\r");            // Quit & Save
+  Quit(p, Charset::Cp437, end);
+  expected::Bytes names = expected::DefaultNamesFile();
+  expected::PutCounted(names, expected::names::kBank, "\x82\x8E\x9B");
+  std::ifstream in(p.dir() + "/QN6REG.DAT", std::ios::binary);
+  EXPECT_EQ(expected::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), names);
 }
 
 }  // namespace
