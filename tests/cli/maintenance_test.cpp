@@ -9,14 +9,6 @@ namespace {
 
 namespace ex = expected;
 
-std::map<std::string, Bytes> NewGame(int16_t turns, int16_t attacks, int16_t coverts, int32_t market,
-                                     int16_t landCreation, const Bytes& names) {
-  return {{"QN6REG.DAT", names},
-          {"EMPIRES.QN", ex::NewEmpiresFile(turns, attacks, coverts)},
-          {"GAMESET.QN", ex::NewGamesetFile(market)},
-          {"EVENTS.QN", ex::NewEventsFile(landCreation)}};
-}
-
 // The same edits as the interactive reset test makes, the same files.
 TEST(ResetCommand, WritesTheFilesOfTheInteractiveReset) {
   GameDir game;
@@ -27,14 +19,10 @@ TEST(ResetCommand, WritesTheFilesOfTheInteractiveReset) {
                              "bank=First Bank"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(r.out, "Quenlor 6 has been reset!\n");
-  Bytes names = ex::DefaultNamesFile();
-  ex::Put16(names, ex::names::kTurnsPerDay, 20);
-  ex::Put16(names, ex::names::kAttacksPerDay, 3);
-  ex::Put16(names, ex::names::kCovertsPerDay, 11);
-  ex::Put32(names, ex::names::kMarketLand, 2000);
-  ex::Put16(names, ex::names::kLandCreation, 7);
+  const ex::NewGameSettings edited{20, 3, 11, 2000, 7};
+  Bytes names = ex::NamesFileWith(edited);
   ex::PutCounted(names, ex::names::kBank, "First Bank");
-  EXPECT_EQ(game.Files(), NewGame(20, 3, 11, 2000, 7, names));
+  EXPECT_EQ(game.Files(), ex::NewGameFiles(edited, names));
 }
 
 TEST(ResetCommand, RefusesWithoutYesOrWithABadValueAndWritesNothing) {

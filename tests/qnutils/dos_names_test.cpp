@@ -57,7 +57,7 @@ TEST(DosNames, AResetKeepsTheNamesTheFilesHave) {
   WriteBytes(run.dir / "events2.qn", Bytes(10, 6));
   Pick(run.term, kReset);
   run.term.Press(keys::Char('y'));
-  Pick(run.term, 9);  // Save & Quit
+  Pick(run.term, kSaveAndQuit);
   Pick(run.term, kQuit);
   ASSERT_EQ(run.Run(), 0);
 

@@ -13,10 +13,6 @@ namespace {
 using namespace testing_support;
 namespace ex = expected;
 
-// Settings menu items.
-enum SettingsItem { kTurns = 1, kProtection, kMarketLand, kLandCreation, kBankInterest, kAttacks, kCoverts,
-                    kEditStrings, kSaveAndQuit, kAbort };
-
 // An old game in the directory: every file the reset deals with, none of them as a new
 // game has it.
 std::map<std::string, Bytes> OldGame() {
@@ -50,18 +46,10 @@ TEST(GameReset, AResetInAnEmptyDirectoryWritesANewGameWithTheEditedSettings) {
   Pick(t, kQuit);
   ASSERT_EQ(run.Run(), 0);
 
-  Bytes names = ex::DefaultNamesFile();
-  ex::Put16(names, ex::names::kTurnsPerDay, 20);
-  ex::Put16(names, ex::names::kAttacksPerDay, 3);
-  ex::Put16(names, ex::names::kCovertsPerDay, 11);
-  ex::Put32(names, ex::names::kMarketLand, 2000);
-  ex::Put16(names, ex::names::kLandCreation, 7);
+  const ex::NewGameSettings edited{20, 3, 11, 2000, 7};
+  Bytes names = ex::NamesFileWith(edited);
   ex::PutCounted(names, ex::names::kBank, "First Bank");
-  const std::map<std::string, Bytes> expected = {{"QN6REG.DAT", names},
-                                                 {"EMPIRES.QN", ex::NewEmpiresFile(20, 3, 11)},
-                                                 {"GAMESET.QN", ex::NewGamesetFile(2000)},
-                                                 {"EVENTS.QN", ex::NewEventsFile(7)}};
-  EXPECT_EQ(run.Files(), expected);  // MESSAGES.QN, REPORTS.QN, EVENTS2.QN absent
+  EXPECT_EQ(run.Files(), ex::NewGameFiles(edited, names));  // MESSAGES.QN, REPORTS.QN, EVENTS2.QN absent
   EXPECT_EQ(run.m.heap.blocksInUse(), 0u);
 }
 

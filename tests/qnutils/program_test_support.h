@@ -37,6 +37,11 @@ inline void Line(HeadlessTerminal& term, std::string_view text) {
 
 // Main menu items.
 enum MainItem { kReset = 1, kNamesEditor = 2, kFullEditor = 3, kQuit = 4 };
+// Settings menu items (in the reset).
+enum SettingsItem {
+  kTurns = 1, kProtection, kMarketLand, kLandCreation, kBankInterest, kAttacks, kCoverts,
+  kEditStrings, kSaveAndQuit, kAbort
+};
 
 struct ProgramRun {
   TempDir dir;

@@ -11,9 +11,6 @@ namespace {
 using namespace testing_support;
 namespace ex = expected;
 
-enum SettingsItem { kTurns = 1, kProtection, kMarketLand, kLandCreation, kBankInterest, kAttacks, kCoverts,
-                    kEditStrings, kSaveAndQuit, kAbort };
-
 Bytes NamesBytes(const ProgramRun& run) {
   return Bytes(run.app.game.names.bytes.begin(), run.app.game.names.bytes.end());
 }

@@ -167,7 +167,7 @@ TEST_F(SharedDirTest, AResetInAReadOnlyFolderRewritesItsFilesInPlace) {
     App app{m, DosFiles(dir.path())};
     Pick(term, kReset);
     term.Press(keys::Char('y'));
-    Pick(term, 9);  // Save & Quit
+    Pick(term, kSaveAndQuit);
     Pick(term, kQuit);
     return RunProgram(m, [&] { MainProgram(app); });
   });

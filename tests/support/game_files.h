@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -190,6 +191,30 @@ inline Bytes NewEventsFile(int16_t landCreation, const Real6& due = kFirstEventD
   Put16(b, 0, 1000);
   Put32(b, 58, landCreation);
   PutReal(b, 279, due);
+  return b;
+}
+
+// The settings a reset takes from the names record, and the files of the new game it makes
+// with them (the names file given as it is then).
+struct NewGameSettings {
+  int16_t turnsPerDay = 5, attacksPerDay = 2, covertsPerDay = 10;
+  int32_t marketLand = 1000;
+  int16_t landCreation = 5;
+};
+inline std::map<std::string, Bytes> NewGameFiles(const NewGameSettings& s, const Bytes& names) {
+  return {{"QN6REG.DAT", names},
+          {"EMPIRES.QN", NewEmpiresFile(s.turnsPerDay, s.attacksPerDay, s.covertsPerDay)},
+          {"GAMESET.QN", NewGamesetFile(s.marketLand)},
+          {"EVENTS.QN", NewEventsFile(s.landCreation, kFirstEventDue)}};
+}
+// The default names file with those settings in it.
+inline Bytes NamesFileWith(const NewGameSettings& s) {
+  Bytes b = DefaultNamesFile();
+  Put16(b, names::kTurnsPerDay, s.turnsPerDay);
+  Put16(b, names::kAttacksPerDay, s.attacksPerDay);
+  Put16(b, names::kCovertsPerDay, s.covertsPerDay);
+  Put32(b, names::kMarketLand, s.marketLand);
+  Put16(b, names::kLandCreation, s.landCreation);
   return b;
 }
 
