@@ -195,5 +195,26 @@ TEST(SettingsEditor, EveryChoiceOpensTheEditSetupWindow) {
   EXPECT_TRUE(run.Exists("EMPIRES.QN"));
 }
 
+// The settings left in memory by "ABORT!" are those a player deletion in the same run
+// gives the emptied slot.
+TEST(SettingsEditor, AbandonedEditsAreWhatADeletedSlotGets) {
+  ProgramRun run;
+  for (const auto& [name, bytes] : ex::NewGameFiles({}, ex::DefaultNamesFile())) WriteBytes(run.dir / name, bytes);
+  StartSettingsEditor(run);
+  Pick(run.term, kTurns), Line(run.term, "20");
+  Pick(run.term, kAbort);
+  Pick(run.term, kFullEditor);
+  run.term.Press({keys::Enter, keys::Enter});  // "Select Empire", the computer empire
+  Pick(run.term, 17);                          // "DELETE PLAYER"
+  run.term.Press({keys::Char('y'), keys::Escape, keys::Down, keys::Enter});  // out, "End Program"
+  Pick(run.term, kQuit);
+  ASSERT_EQ(run.Run(), 0);
+  Bytes empires = ex::NewEmpiresFile(5, 2, 10);
+  const Bytes slotA = ex::EmptySlot(ex::At(empires, 0, ex::kEmpireSize), 20, 2, 10);
+  ex::Put(empires, 0, slotA);
+  EXPECT_EQ(run.File("EMPIRES.QN"), empires);
+  EXPECT_EQ(run.File("QN6REG.DAT"), ex::DefaultNamesFile());
+}
+
 }  // namespace
 }  // namespace qn
