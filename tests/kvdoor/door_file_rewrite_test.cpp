@@ -107,32 +107,38 @@ TEST_F(SharedFolderTest, TheDoorFileStaysTheGames) {
 }
 
 TEST_F(SharedFolderTest, AFolderTheSysopMayNotWriteTakesTheDoorFileInPlace) {
-  TempDir dir;
-  WriteSource(dir);
-  Own(dir.path(), 0, 0, 0755);
+  struct Case {
+    const char* what;
+    std::optional<mode_t> mode;  // of the door file there before; nothing = none
+    bool written;
+  };
+  const Case cases[] = {
+      {"no door file yet: there is nowhere to create one", std::nullopt, false},
+      {"a writable one, longer than the new: overwritten and cut to the new length", 0666, true},
+      {"one the sysop may not write: refused as before", 0644, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteSource(dir);
+    std::vector<std::string> names = {"BBS.DAT", "SETUP.KV"};
+    if (c.mode) {
+      dir.Write("DOORFILE.KV", kOldDoor);
+      Own(dir / "DOORFILE.KV", 0, 0, *c.mode);
+      names.insert(names.begin() + 1, "DOORFILE.KV");
+    }
+    Own(dir.path(), 0, 0, 0755);
 
-  // No door file yet: there is nowhere to create one.
-  ProcessResult result = RunAsSysop(dir);
-  EXPECT_EQ(result.out, kCannotWrite);
-  EXPECT_EQ(result.exitCode, 1);
-
-  // A writable one, longer than the new: overwritten and cut to the new length.
-  dir.Write("DOORFILE.KV", kOldDoor);
-  Own(dir / "DOORFILE.KV", 0, 0, 0666);
-  result = RunAsSysop(dir);
-  EXPECT_EQ(result.out, kDone);
-  EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(dir.Read("DOORFILE.KV"), kNewDoor);
-  EXPECT_EQ(Stat(dir / "DOORFILE.KV").st_uid, 0u);
-
-  // One the sysop may not write is refused as before.
-  dir.Write("DOORFILE.KV", kOldDoor);
-  Own(dir / "DOORFILE.KV", 0, 0, 0644);
-  result = RunAsSysop(dir);
-  EXPECT_EQ(result.out, kCannotWrite);
-  EXPECT_EQ(result.exitCode, 1);
-  EXPECT_EQ(dir.Read("DOORFILE.KV"), kOldDoor);
-  EXPECT_EQ(dir.Names(), (std::vector<std::string>{"BBS.DAT", "DOORFILE.KV", "SETUP.KV"}));
+    ProcessResult result = RunAsSysop(dir);
+    EXPECT_EQ(result.out, c.written ? kDone : kCannotWrite);
+    EXPECT_EQ(result.exitCode, c.written ? 0 : 1);
+    EXPECT_EQ(dir.Read("DOORFILE.KV"), c.written ? kNewDoor : c.mode ? std::optional(kOldDoor) : std::nullopt);
+    if (c.mode) {
+      EXPECT_EQ(Stat(dir / "DOORFILE.KV").st_uid, 0u);
+      EXPECT_EQ(Stat(dir / "DOORFILE.KV").st_mode & 07777, *c.mode);
+    }
+    EXPECT_EQ(dir.Names(), names);
+  }
 }
 
 TEST_F(SharedFolderTest, LinksStayLinks) {
