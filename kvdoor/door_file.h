@@ -4,6 +4,7 @@
 #include <string>
 
 #include "door_values.h"
+#include "file_rewrite.h"
 
 namespace qn::kvdoor {
 
@@ -11,16 +12,13 @@ namespace qn::kvdoor {
 // the conversion found, so the COM port is written as 0 then.
 std::string FormatDoorFile(const DoorValues& door);
 
-enum class DoorFileResult {
-  kWritten,
-  kCannotCreate,  // the file could not be created or replaced
-  kWriteFailed,   // created, but not every byte reached the disk
-};
+using DoorFileResult = RewriteResult;
 
-// Writes the door file in `directory` beside itself and moves it into place
-// only once it is whole: a failed write leaves the previous file untouched.
-// An existing DOORFILE.KV (in any letter case, which it keeps) that this
-// process may not write to, or a folder of that name, cannot be replaced.
+// Writes the door file in `directory` the way RewriteWholeFile replaces a
+// file: beside it and renamed, or in place where that would change the file
+// for others. An existing DOORFILE.KV (in any letter case, which it keeps) stays the game's file
+// with its owner, group, mode and links. One that this process may not
+// write to, or a folder of that name, cannot be replaced.
 // Every write of the door file goes through here.
 DoorFileResult WriteDoorFile(const DoorValues& door, const std::string& directory = ".");
 

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <grp.h>
 #include <filesystem>
 #include <fstream>
 #include <poll.h>
@@ -78,6 +79,11 @@ void Drain(int outFd, int errFd, std::string& out, std::string& err) {
 
 }  // namespace
 
+bool BecomeUser(const RunAsUser& user) {
+  return ::setgroups(user.groups.size(), user.groups.data()) == 0 && ::setgid(static_cast<gid_t>(user.uid)) == 0 &&
+         ::setuid(user.uid) == 0;
+}
+
 ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args, const ProcessOptions& options) {
   std::vector<std::string> argv_strings = {KVDOOR_BINARY};
   argv_strings.insert(argv_strings.end(), args.begin(), args.end());
@@ -104,6 +110,7 @@ ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args
       rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), static_cast<rlim_t>(*options.fileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
+    if (options.user && !BecomeUser(*options.user)) ::_exit(126);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

@@ -30,11 +30,19 @@ class TempDir {
   std::string path_;
 };
 
+// An ordinary user: its own number as primary group, plus `groups`.
+struct RunAsUser {
+  uid_t uid;
+  std::vector<gid_t> groups;
+};
+
 struct ProcessOptions {
   // Largest file the program may write (RLIMIT_FSIZE); writes beyond it fail
   // with EFBIG, also for root.
   std::optional<off_t> fileSizeLimit = std::nullopt;
   std::optional<mode_t> umask = std::nullopt;
+  // Run as this user instead of the test's own (which must then be root).
+  std::optional<RunAsUser> user = std::nullopt;
 };
 
 struct ProcessResult {
@@ -44,5 +52,8 @@ struct ProcessResult {
 };
 
 ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args, const ProcessOptions& options = {});
+
+// Becomes `user` in this process: false when that fails (the caller is not root).
+bool BecomeUser(const RunAsUser& user);
 
 }  // namespace kvtest
