@@ -45,6 +45,16 @@ bool Sync(int fd) {
   return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
 }
 
+// Makes a rename into `target`'s folder durable; a folder that cannot be synced is no
+// failure.
+void SyncFolderOf(const std::string& target) {
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 // A fresh file beside `target`; -1 (errno set by the last attempt) when
 // none can be created.
 int CreateTemporary(const std::string& target, std::string& name) {
@@ -116,7 +126,10 @@ RewriteResult RewriteWholeFile(const std::string& name, std::string_view bytes) 
 
   bool whole = WriteAllFromStart(fd, bytes) && Sync(fd);
   whole = (::close(fd) == 0) && whole;
-  if (whole && ::rename(temporary.c_str(), path.c_str()) == 0) return RewriteResult::kWritten;
+  if (whole && ::rename(temporary.c_str(), path.c_str()) == 0) {
+    SyncFolderOf(path);
+    return RewriteResult::kWritten;
+  }
   ::unlink(temporary.c_str());
   return RewriteResult::kWriteFailed;
 }

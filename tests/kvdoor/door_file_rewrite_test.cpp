@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <filesystem>
 
 #include "kvdoor_cases.h"
+#include "small_file_system.h"
 
 namespace kvtest {
 namespace {
@@ -179,42 +179,13 @@ TEST_F(SharedFolderTest, LinksStayLinks) {
   }
 }
 
-// A small tmpfs mounted over a folder for the life of the object.
-class SmallDisk {
- public:
-  SmallDisk(const std::string& folder, std::size_t bytes) : folder_(folder) {
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
-    mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ~SmallDisk() {
-    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-  }
-  SmallDisk(const SmallDisk&) = delete;
-  SmallDisk& operator=(const SmallDisk&) = delete;
-  bool mounted() const { return mounted_; }
-
-  // Takes every free block with a file named FILLER.
-  void Fill() const {
-    const int fd = ::open((folder_ + "/FILLER").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    const std::string block(4096, '\xAA');
-    while (::write(fd, block.data(), block.size()) > 0) {
-    }
-    ::close(fd);
-  }
-
- private:
-  std::string folder_;
-  bool mounted_ = false;
-};
-
 // Beside the file, a full disk fails the new file and the old one stays whole;
 // in place (a door file with a second link) the rewrite needs no new space.
 TEST_F(SharedFolderTest, AFullDiskNeverCutsTheDoorFile) {
   for (const bool linked : {false, true}) {
     SCOPED_TRACE(linked ? "hard-linked" : "plain");
     TempDir dir;
-    SmallDisk disk(dir.path(), 128 * 1024);
+    qn::testing_support::SmallFileSystem disk(dir.path(), 128 * 1024);
     if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
     WriteSource(dir);
     dir.Write("DOORFILE.KV", kOldDoor);
@@ -224,7 +195,7 @@ TEST_F(SharedFolderTest, AFullDiskNeverCutsTheDoorFile) {
       fs::create_hard_link(dir / "DOORFILE.KV", dir / "DOOR.BAK");
       names.insert(names.begin() + 1, "DOOR.BAK");
     }
-    disk.Fill();
+    disk.LeaveFree(0);
 
     ProcessResult result = RunAsSysop(dir);
     EXPECT_EQ(result.out, linked ? kDone : kCannotWrite);

@@ -14,12 +14,9 @@
 #include <string>
 #include <vector>
 
-#include <sys/mount.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include "platform/dos_file.h"
 #include "platform/runtime.h"
+#include "small_file_system.h"
 
 namespace qn::testing_support {
 
@@ -62,37 +59,6 @@ inline void MakeReadOnly(const std::filesystem::path& p) {
   std::filesystem::permissions(p, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                       std::filesystem::perms::others_read);
 }
-
-// A small tmpfs mounted over `dir` while the object lives: a disk that really fills up.
-// Mounting needs root (the test command runs as root in CI); mounted() says whether it
-// worked, so a test can skip with a message elsewhere.
-class SmallFileSystem {
- public:
-  SmallFileSystem(const std::filesystem::path& dir, std::size_t bytes) : dir_(dir) {
-    const std::string options = "size=" + std::to_string(bytes) + ",mode=0777";
-    mounted_ = ::mount("tmpfs", dir.c_str(), "tmpfs", 0, options.c_str()) == 0;
-  }
-  ~SmallFileSystem() {
-    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-
-  bool mounted() const { return mounted_; }
-
-  // Fills the disk with a file named FILLER until no more than `bytes` are left free.
-  void LeaveFree(std::size_t bytes) const {
-    struct statvfs vfs {};
-    if (::statvfs(dir_.c_str(), &vfs) != 0) throw std::runtime_error("statvfs failed");
-    const std::size_t avail = static_cast<std::size_t>(vfs.f_bavail) * vfs.f_frsize;
-    if (avail <= bytes) return;
-    WriteBytes(dir_ / "FILLER", Bytes(avail - bytes, 0xAA));
-  }
-
- private:
-  std::filesystem::path dir_;
-  bool mounted_ = false;
-};
 
 // A fault seam that fails the nth call (1-based) of `op` on `name` with `err`.
 inline std::function<int(FileOp, std::string_view)> FailNth(FileOp op, std::string name, int n, int err) {
