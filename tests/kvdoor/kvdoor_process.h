@@ -35,6 +35,7 @@ struct ProcessOptions {
   // with EFBIG, also for root.
   std::optional<off_t> fileSizeLimit = std::nullopt;
   std::optional<mode_t> umask = std::nullopt;
+  std::vector<std::string> env = {};  // "NAME=value", set for the program alone
 };
 
 struct ProcessResult {
