@@ -19,33 +19,13 @@
 #include <string>
 #include <vector>
 
+#include "fault_kinds.h"
 #include "kvdoor_cases.h"
 
 namespace kvtest {
 namespace {
 
-enum class Fault { FullDisk, AccessDenied, IoError, ShortRead };
-constexpr Fault kFaults[] = {Fault::FullDisk, Fault::AccessDenied, Fault::IoError, Fault::ShortRead};
-
-const char* NameOf(Fault f) {
-  switch (f) {
-    case Fault::FullDisk: return "full disk (ENOSPC)";
-    case Fault::AccessDenied: return "access denied (EACCES)";
-    case Fault::IoError: return "I/O error (EIO)";
-    case Fault::ShortRead: return "short read";
-  }
-  return "?";
-}
-
-int ErrnoOf(Fault f) {
-  switch (f) {
-    case Fault::FullDisk: return ENOSPC;
-    case Fault::AccessDenied: return EACCES;
-    case Fault::IoError: return EIO;
-    case Fault::ShortRead: return 0;  // the seam's word for a read that finds the end
-  }
-  return EIO;
-}
+using namespace qn::fault_kinds;
 
 struct Call {
   std::string op;
@@ -205,7 +185,7 @@ SeamRun RunWithSeam(const Scenario& s, std::optional<std::size_t> failAt = std::
   options.env = {"LD_PRELOAD=" KVDOOR_FAULT_SEAM, "ASAN_OPTIONS=verify_asan_link_order=0", "QN_FAULT_LOG=" + log};
   if (failAt) {
     options.env.push_back("QN_FAULT_AT=" + std::to_string(*failAt + 1));
-    options.env.push_back("QN_FAULT_ERRNO=" + std::to_string(ErrnoOf(fault)));
+    options.env.push_back("QN_FAULT_ERRNO=" + std::to_string(ErrnoOf(fault)));  // 0: the seam's short read
   }
   SeamRun run;
   run.result = RunKvdoor(dir, s.args, options);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "fault_kinds.h"
 #include "game_files.h"
 #include "program_test_support.h"
 
@@ -36,26 +37,13 @@ namespace ex = expected;
 // ---------------------------------------------------------------------------------------
 // The rules.
 
-enum class Fault { FullDisk, AccessDenied, IoError, ShortRead };
-constexpr Fault kFaults[] = {Fault::FullDisk, Fault::AccessDenied, Fault::IoError, Fault::ShortRead};
-
-const char* NameOf(Fault f) {
-  switch (f) {
-    case Fault::FullDisk: return "full disk (ENOSPC)";
-    case Fault::AccessDenied: return "access denied (EACCES)";
-    case Fault::IoError: return "I/O error (EIO)";
-    case Fault::ShortRead: return "short read";
-  }
-  return "?";
-}
+using namespace fault_kinds;
 
 const char* NameOf(FileOp op) {
   static const char* const names[] = {"open", "create", "read", "write", "size", "truncate", "sync", "rename",
                                       "erase", "close"};
   return names[static_cast<int>(op)];
 }
-
-int ErrnoOf(Fault f) { return f == Fault::FullDisk ? ENOSPC : f == Fault::AccessDenied ? EACCES : EIO; }
 
 struct Call {
   FileOp op;

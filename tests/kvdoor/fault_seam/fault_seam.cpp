@@ -129,16 +129,8 @@ int open(const char* path, int flags, ...) {
   return OpenWatched(path, flags, mode);
 }
 
-int open64(const char* path, int flags, ...) {
-  mode_t mode = 0;
-  if (flags & O_CREAT) {
-    va_list args;
-    va_start(args, flags);
-    mode = static_cast<mode_t>(va_arg(args, int));
-    va_end(args);
-  }
-  return OpenWatched(path, flags, mode);
-}
+// The same call under its large-file name.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 ssize_t read(int fd, void* buffer, size_t size) {
   static ReadFn real = Next<ReadFn>("read");
