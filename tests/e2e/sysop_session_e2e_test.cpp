@@ -294,7 +294,8 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
     std::vector<std::tuple<int, std::string, const char*>> rows;  // item, prompt, value
   } editors[] = {
       {15, "Edit Military",
-       {{5, "Set New Number of Titans [Default = 250]: ", "300"}, {6, "Set New Number of Transports [Default = 15]: ", "-2"}}},
+       {{5, "Set New Number of Titans [Default = 250]: ", "300"},
+        {6, "Set New Number of Transports [Default = 15]: ", "-2"}}},
       {16, "Edit Territory",
        {{4, "Set New Number of Resorts [Default = 15]: ", "77"}, {7, "Set New Number of Farms [Default = 5]: ", "8"}}},
   };
@@ -373,7 +374,8 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
   EXPECT_EQ(FileBytes(t, "MESSAGES.QN"), messages);
 
   Bytes blanked = reports;
-  for (std::size_t i : {0u, 2u}) Put(blanked, i * kReportSize, BlankedReport(expected::At(reports, i * kReportSize, kReportSize)));
+  for (std::size_t i : {0u, 2u})
+    Put(blanked, i * kReportSize, BlankedReport(expected::At(reports, i * kReportSize, kReportSize)));
   EXPECT_EQ(FileBytes(t, "REPORTS.QN"), blanked);
 
   std::vector<std::string> left;

@@ -142,7 +142,8 @@ Scenario Pcboard() {
              "",
              {}};
   s.parts = {{"SETUP.KV", Part::Setup}, {"PCBOARD.SYS", Part::Pcboard}};
-  s.readEmpty = {{"SETUP.KV", Stop("Error reading PCBoard.SYS.\n Expecting 128 bytes!\n", "PCBoard record unreadable")}};
+  s.readEmpty = {
+      {"SETUP.KV", Stop("Error reading PCBoard.SYS.\n Expecting 128 bytes!\n", "PCBoard record unreadable")}};
   return s;
 }
 
