@@ -52,7 +52,8 @@ int DosTextFile::RawPeek() {
     if (ended_) return -1;
     raw_.resize(kChunk);
     ssize_t got = ReadSome(fd_, raw_.data(), raw_.size());
-    // A read error mid-file ends the text there, as it did for fgets.
+    // A read error mid-file ends the text there, as it did for fgets; the caller is told.
+    if (got < 0) failed_ = true;
     raw_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     rawPos_ = 0;
     if (raw_.empty()) {

@@ -34,6 +34,10 @@ class DosTextFile {
   int Peek(std::size_t ahead = 0);
   int Get();
 
+  // True once a read of the file failed. The text read so far ends there, as it ended
+  // for fgets, but it is not the whole file: what it says must not be taken for it.
+  bool failed() const { return failed_; }
+
  private:
   explicit DosTextFile(int fd);
   int RawGet();   // next byte of the file, -1 at its end or on an error
@@ -42,6 +46,7 @@ class DosTextFile {
 
   int fd_;
   bool ended_ = false;           // Ctrl-Z seen, end of file or a read error
+  bool failed_ = false;          // a read error
   std::string raw_;              // bytes read but not yet taken
   std::size_t rawPos_ = 0;
   std::string ahead_;            // translated characters already looked at

@@ -56,6 +56,7 @@ RunEnd ConvertGtUser(const std::string& path, const std::optional<std::string>& 
     last = ReadWord(*file);
     field4 = ReadWord(*file);
     connection = ReadWord(*file);
+    if (file->failed()) connection.reset();  // fields cut short by a failing read are no fields
   }
   if (!connection) {
     out.Line("Error reading GT user file:  " + path);

@@ -65,6 +65,11 @@ RunEnd ConvertLineMapped(const SetupValues& setup, DoorValues& door, Messages& o
   // Slot 0 is never a line: FetchLines finds no match and hands back the last
   // piece, which the steps below then do not use.
   std::vector<std::string> lines = FetchLines(*file, numbers);
+  if (file->failed()) {
+    // The lines that could not be read would give the game a wrong caller.
+    out.Line("Error reading BBS door file:  " + setup.doorFilePath);
+    return 1;
+  }
 
   door.userName = lines[kName];
   if (setup.secondNameLine != 0) door.userName += ' ' + lines[kSecond];

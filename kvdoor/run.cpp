@@ -50,6 +50,7 @@ int Run(const std::vector<std::string>& args, Messages& out) {
   }
 
   std::string reportName = kSetupFileName;
+  std::string openedName = kSetupFileName;
   std::unique_ptr<DosTextFile> setupFile;
   if (EqualsIgnoringCase(mode, "-f")) {
     if (!second) {
@@ -59,6 +60,7 @@ int Run(const std::vector<std::string>& args, Messages& out) {
     }
     reportName = *second;
     setupFile = DosTextFile::Open(*second);
+    if (setupFile) openedName = *second;
   }
   if (!setupFile) setupFile = DosTextFile::Open(kSetupFileName);
 
@@ -71,6 +73,11 @@ int Run(const std::vector<std::string>& args, Messages& out) {
   }
 
   const SetupValues setup = ReadSetup(*setupFile);
+  if (setupFile->failed()) {
+    // Lines lost to a failing disk would point the conversion at the wrong lines.
+    out.Line("Error reading setup file:  " + openedName);
+    return 1;
+  }
   setupFile.reset();
   DoorValues door = DefaultDoorValues();
 

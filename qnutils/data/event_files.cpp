@@ -11,11 +11,6 @@ constexpr char kNoticeKind = 0x40;
 constexpr int32_t kNoticeOrigin = -1;
 constexpr std::size_t kMaxText = 255;  // texts travel as strings of at most 255 characters
 
-// Opens a file that may be missing, creating it empty then.
-void OpenOrCreate(RecordFile& file) {
-  if (file.TryOpen() != 0) file.Create();
-}
-
 }  // namespace
 
 void BlankEvent(EventRecord& e) {
@@ -33,7 +28,7 @@ void BlankEvent(EventRecord& e) {
 
 void AddEvent(GameState& state, const EventRecord& event) {
   RecordFile file(state.files, kEventFile, EventRecord::kSize);
-  OpenOrCreate(file);
+  file.OpenOrCreate();
   file.Open();
   EventRecord work;
   work.Set(EventRecord::kEventCode, 1);  // not free, until a record read says otherwise
@@ -59,7 +54,7 @@ void BlankMessage(MessageRecord& m) {
 
 void AddMessage(GameState& state, const MessageRecord& message) {
   RecordFile file(state.files, kMessageFile, MessageRecord::kSize);
-  OpenOrCreate(file);
+  file.OpenOrCreate();
   file.Seek(file.RecordCount());
   MessageRecord copy = message;
   copy.Set(MessageRecord::kTimeStamp, state.currentGameDay);

@@ -56,7 +56,12 @@ void SaveGameData(GameState& state) {
 
 void LogError(DosFiles& files, std::string_view text) {
   TextFile log(files, kErrorLogFile);
-  if (log.TryAppend() != 0) log.Create();
+  const int code = log.TryAppend();
+  if (code == dos::kFileNotFound) {
+    log.Create();
+  } else if (code != 0) {
+    RaiseFileError(code, kErrorLogFile);  // creating it would empty the log that is there
+  }
   log.WriteLine(text.substr(0, 255));
   log.Close();
 }

@@ -2,6 +2,7 @@
 
 #include "data/game_state.h"
 #include "platform/dos_file.h"
+#include "platform/runtime.h"
 
 namespace qn {
 
@@ -38,11 +39,14 @@ void DefaultNamesRecord(NamesRecord& r) {
 
 void LoadOrCreateNames(GameState& state) {
   RecordFile file(state.files, kNamesFile, NamesRecord::kSize);
-  if (file.TryOpen() != 0) {
-    // Whatever kept it from opening (missing, read-only, ...), write the defaults; a
-    // read-only file then stops the program with its error here.
+  const int code = file.TryOpen();
+  if (code == dos::kFileNotFound) {
     DefaultNamesRecord(state.names);
     state.files.Replace(kNamesFile, state.names.span());
+  } else if (code != 0) {
+    // A file that is there but cannot be opened (read-only, a failing disk) stops the
+    // program with that error: the defaults would replace the sysop's names and settings.
+    RaiseFileError(code, kNamesFile);
   }
   file.Open();
   file.Read(state.names.span());  // a file shorter than one record is error 100

@@ -127,6 +127,15 @@ void RecordFile::Create(std::source_location where) {
   if (const int code = OpenFd(true)) RaiseFileError(code, name_, where);
 }
 
+void RecordFile::OpenOrCreate(std::source_location where) {
+  const int code = TryOpen();
+  if (code == dos::kFileNotFound) {
+    Create(where);
+  } else if (code != 0) {
+    RaiseFileError(code, name_, where);
+  }
+}
+
 void RecordFile::RequireOpen(std::source_location where) const {
   if (fd_ < 0) RaiseFileError(dos::kFileNotOpen, name_, where);
 }
@@ -145,7 +154,14 @@ void RecordFile::Write(std::span<const uint8_t> record, std::source_location whe
   RequireOpen(where);
   if (record.size() != recordSize_) throw std::invalid_argument("record buffer of the wrong size");
   if (files_.Injected(FileOp::Write, name_) != 0) RaiseFileError(dos::kDiskWriteError, name_, where);
+  struct stat before {};
+  const bool sizeKnown = ::fstat(fd_, &before) == 0;
   if (DosFiles::WriteAt(fd_, record.data(), recordSize_, bytePos_) != recordSize_) {
+    // The part that fitted on a full disk would be read as a partial last record: the
+    // file goes back to the length it had.
+    if (sizeKnown && bytePos_ + static_cast<int64_t>(recordSize_) > before.st_size) {
+      (void)::ftruncate(fd_, before.st_size);
+    }
     RaiseFileError(dos::kDiskWriteError, name_, where);
   }
   bytePos_ += static_cast<int64_t>(recordSize_);
@@ -181,7 +197,8 @@ void RecordFile::Close(std::source_location where) {
   RequireOpen(where);
   const int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) RaiseFileError(dos::kDiskWriteError, name_, where);
+  const bool injected = files_.Injected(FileOp::Close, name_) != 0;
+  if ((::close(fd) != 0 && errno != EINTR) || injected) RaiseFileError(dos::kDiskWriteError, name_, where);
 }
 
 }  // namespace qn

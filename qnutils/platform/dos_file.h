@@ -32,7 +32,7 @@ constexpr int kFileNotOpen = 103;
 }  // namespace dos
 
 // The system calls a file operation makes, as the fault seam names them.
-enum class FileOp { Open, Create, Read, Write, Size, Truncate, Sync, Rename, Erase };
+enum class FileOp { Open, Create, Read, Write, Size, Truncate, Sync, Rename, Erase, Close };
 
 class StagedFile;
 
@@ -151,11 +151,15 @@ class RecordFile {
   void Open(std::source_location where = std::source_location::current());
   // Creates the file, or empties an existing one, open for reading and writing at record 0.
   void Create(std::source_location where = std::source_location::current());
+  // Opens the file, or creates it when there is none. Any other failure to open is the
+  // open's error: creating then would empty a file that is there.
+  void OpenOrCreate(std::source_location where = std::source_location::current());
 
   // Fewer bytes than a whole record (at the end, or a partial last record): error 100.
   void Read(std::span<uint8_t> record, std::source_location where = std::source_location::current());
-  // A record that cannot be stored whole (disk full): error 101. Writing at the
-  // position equal to the record count appends.
+  // A record that cannot be stored whole (disk full): error 101, and the file keeps its
+  // old length rather than end in part of a record. Writing at the position equal to the
+  // record count appends.
   void Write(std::span<const uint8_t> record, std::source_location where = std::source_location::current());
   // A position past the end is no error until a read.
   void Seek(int32_t record, std::source_location where = std::source_location::current());

@@ -80,7 +80,7 @@ StagedFile DosFiles::Stage(std::string_view name, std::span<const uint8_t> conte
     fail(dos::kDiskWriteError);
   }
   if (Injected(FileOp::Sync, name) != 0 || ::fsync(fd) != 0) fail(dos::kDiskWriteError);
-  if (::close(fd) != 0) RaiseFileError(dos::kDiskWriteError, name, where);
+  if (::close(fd) != 0 || Injected(FileOp::Close, name) != 0) RaiseFileError(dos::kDiskWriteError, name, where);
   return staged;
 }
 
@@ -142,7 +142,9 @@ void StagedFile::WriteInPlace(std::source_location where) {
   }
   if (files_->Injected(FileOp::Truncate, name_) != 0 || ::ftruncate(fd, size) != 0) fail();
   if (files_->Injected(FileOp::Sync, name_) != 0 || ::fsync(fd) != 0) fail();
-  if (::close(fd) != 0) RaiseFileError(dos::kDiskWriteError, name_, where);
+  if (::close(fd) != 0 || files_->Injected(FileOp::Close, name_) != 0) {
+    RaiseFileError(dos::kDiskWriteError, name_, where);
+  }
 }
 
 }  // namespace qn

@@ -74,9 +74,11 @@ void TextFile::Close(std::source_location where) {
   const bool injected = files_.Injected(FileOp::Write, name_) != 0;
   const bool written = !injected && DosFiles::WriteAt(fd, reinterpret_cast<const uint8_t*>(buffer_.data()),
                                                       buffer_.size(), end_) == buffer_.size();
+  if (!written) (void)::ftruncate(fd, static_cast<off_t>(end_));  // no half line is left at the end
   buffer_.clear();
-  ::close(fd);
-  if (!written) RaiseFileError(dos::kDiskWriteError, name_, where);
+  // A file system may report a failed write only when the file is closed.
+  const bool closed = (::close(fd) == 0 || errno == EINTR) && files_.Injected(FileOp::Close, name_) == 0;
+  if (!written || !closed) RaiseFileError(dos::kDiskWriteError, name_, where);
 }
 
 }  // namespace qn

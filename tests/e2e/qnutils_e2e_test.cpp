@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pane.h"
 #include "tmux_session.h"
 
 namespace qn::e2e {
@@ -17,29 +18,8 @@ namespace {
 constexpr int kRed = 1, kBlue = 4, kLightGrey = 7, kDarkGrey = 8, kLightRed = 9, kLightBlue = 12, kWhite = 15,
               kBlack = 0;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 // The program in the session's own directory, then what the shell sees once it has ended.
-const std::string kCommand =
-    QNUTILS_BIN "; echo \"exit=$?\" > exit.tmp; stty -a > stty.txt; mv exit.tmp exit.txt; exec sleep 60";
-
-const PaneCell& At(const std::vector<PaneRow>& rows, int col, int row) {
-  static const PaneCell none{"?", -2, -2};
-  if (row < 1 || row > static_cast<int>(rows.size())) return none;
-  const PaneRow& r = rows[row - 1];
-  return col >= 1 && col <= static_cast<int>(r.size()) ? r[col - 1] : none;
-}
-
-std::string RowText(const std::vector<PaneRow>& rows, int row, int left, int right) {
-  std::string s;
-  for (int c = left; c <= right; ++c) s += At(rows, c, row).glyph;
-  return s;
-}
+const std::string kCommand = ProgramThenShell();
 
 bool Highlighted(TmuxSession& t, int row) {
   const auto rows = t.Cells();
@@ -72,17 +52,6 @@ void ExpectMainScreen(const std::vector<PaneRow>& rows) {
   EXPECT_EQ(At(rows, 1, 25).fg, kDarkGrey);
 }
 
-void ExpectQuitAndRestored(TmuxSession& t) {
-  const std::string exitFile = t.dir() + "/exit.txt";
-  ASSERT_TRUE(t.WaitFor([&] { return std::filesystem::exists(exitFile); })) << t.Text();
-  EXPECT_EQ(ReadFile(exitFile), "exit=0\n");
-  EXPECT_EQ(t.Format("#{alternate_on}|#{cursor_flag}|#{wrap_flag}"), "0|1|1\n");
-  const std::string stty = ReadFile(t.dir() + "/stty.txt");
-  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
-  EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
-  EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
-}
-
 TEST(QnutilsInTmux, MainMenuInColoursDownMovesTheBarQuitRestoresTheTerminal) {
   TmuxSession t(kCommand, 80, 25);
   ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 3); })) << t.Text();
@@ -96,7 +65,7 @@ TEST(QnutilsInTmux, MainMenuInColoursDownMovesTheBarQuitRestoresTheTerminal) {
   t.SendKeys("Down Down");
   ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 6); })) << t.Text();
   t.SendKeys("Enter");
-  ExpectQuitAndRestored(t);
+  ExpectEndedAndRestored(t, 0);
   EXPECT_EQ(std::filesystem::file_size(t.dir() + "/QN6REG.DAT"), 4319u);
 }
 
@@ -110,7 +79,7 @@ TEST(QnutilsInTmux, SmallTerminalShowsANoticeUntilItIsEnlarged) {
   ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 3); })) << t.Text();
   ExpectMainScreen(t.Cells());
   t.SendKeys("End Enter");
-  ExpectQuitAndRestored(t);
+  ExpectEndedAndRestored(t, 0);
 }
 
 TEST(QnutilsWithoutTerminal, SaysSoOnStandardErrorAndEndsWithExitCodeOne) {

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "game_files.h"
+#include "pane.h"
 #include "tmux_session.h"
 
 namespace qn::e2e {
@@ -17,13 +18,6 @@ namespace ex = expected;
 ex::Bytes ReadAll(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return ex::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Home, then Down to the item, then Enter.
-std::string Item(int n) {
-  std::string keys = "Home";
-  for (int i = 1; i < n; ++i) keys += " Down";
-  return keys + " Enter";
 }
 
 TEST(ResetInTmux, EditedSettingsAndNamesMakeANewGame) {

@@ -114,6 +114,7 @@ std::string TmuxSession::Text() { return Tmux("capture-pane -p"); }
 std::vector<PaneRow> TmuxSession::Cells() { return ParseCapture(Tmux("capture-pane -p -e -N")); }
 std::string TmuxSession::Format(const std::string& fmt) { return Tmux("display-message -p " + Quote(fmt)); }
 void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys " + keys); }
+void TmuxSession::HangUp() { Tmux("kill-pane"); }
 void TmuxSession::Resize(int cols, int rows) {
   Tmux("resize-window -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }

@@ -36,6 +36,9 @@ class TmuxSession {
   std::string Format(const std::string& fmt);  // tmux display-message -p
   void SendKeys(const std::string& keys);      // tmux key names, e.g. "Down"
   void Resize(int cols, int rows);
+  // Closes the pane's terminal under the program, as a dropped connection does: its
+  // processes get SIGHUP and the terminal reads nothing more.
+  void HangUp();
 
   // Polls the pane until `done` holds or the timeout passes; returns whether it held.
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -104,6 +104,7 @@ ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args
     ::close(errPipe[0]);
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
     if (options.umask) ::umask(*options.umask);
+    for (const std::string& assignment : options.env) ::putenv(const_cast<char*>(assignment.c_str()));
     if (options.fileSizeLimit) {
       // An ignored SIGXFSZ stays ignored across exec: the write fails instead.
       ::signal(SIGXFSZ, SIG_IGN);

@@ -43,6 +43,7 @@ struct ProcessOptions {
   std::optional<mode_t> umask = std::nullopt;
   // Run as this user instead of the test's own (which must then be root).
   std::optional<RunAsUser> user = std::nullopt;
+  std::vector<std::string> env = {};  // "NAME=value", set for the program alone
 };
 
 struct ProcessResult {

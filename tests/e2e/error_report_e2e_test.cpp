@@ -1,0 +1,51 @@
+// A run-time error in the real program in a real terminal: a names file cut short by an
+// earlier crash cannot be read at start. The error report shows, a key (or a signal while
+// it waits) ends the program, and the terminal is given back; the file stays as it was.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <string>
+
+#include "pane.h"
+#include "tmux_session.h"
+
+namespace qn::e2e {
+namespace {
+
+const std::string kCutNames(100, '\0');
+
+void WriteCutNamesFile(const std::string& dir) {
+  std::ofstream out(dir + "/QN6REG.DAT", std::ios::binary);
+  out << kCutNames;
+}
+
+bool ReportShown(TmuxSession& t) { return t.Text().find("Report error to your programmer.") != std::string::npos; }
+
+TEST(ErrorReportInTmux, AKeyClosesTheReportAndTheTerminalIsGivenBack) {
+  TmuxSession t(ProgramThenShell(), 80, 25, WriteCutNamesFile);
+  ASSERT_TRUE(t.WaitFor([&] { return ReportShown(t); })) << t.Text();
+  const auto rows = t.Cells();
+  EXPECT_EQ(RowText(rows, 5, 20, 31), "Error report");
+  EXPECT_EQ(RowText(rows, 6, 20, 34), "Error code=100.");
+  EXPECT_EQ(RowText(rows, 8, 20, 35), "Disk read error.");
+  EXPECT_EQ(PcAttrAt(rows, 20, 5), 0x4C);
+  EXPECT_EQ(PcAttrAt(rows, 20, 6), 0x4F);
+  t.SendKeys("Enter");
+  ExpectEndedAndRestored(t, 255);
+  EXPECT_EQ(ReadFile(t.dir() + "/QN6REG.DAT"), kCutNames);
+}
+
+TEST(ErrorReportInTmux, ASignalWhileTheReportWaitsEndsTheProgramAsWell) {
+  for (const int sig : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    TmuxSession t(ProgramThenShell(), 80, 25, WriteCutNamesFile);
+    ASSERT_TRUE(t.WaitFor([&] { return ReportShown(t); })) << t.Text();
+    ASSERT_EQ(::kill(ProgramPid(t), sig), 0);
+    ExpectEndedAndRestored(t, 128 + sig);
+    EXPECT_EQ(ReadFile(t.dir() + "/QN6REG.DAT"), kCutNames);
+  }
+}
+
+}  // namespace
+}  // namespace qn::e2e

@@ -1,0 +1,83 @@
+// For the end-to-end runs in tmux: reading the pane back as cells, text and PC colours,
+// and what the shell sees once QNUTILS has ended.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tmux_session.h"
+
+namespace qn::e2e {
+
+inline const PaneCell& At(const std::vector<PaneRow>& rows, int col, int row) {
+  static const PaneCell none{"?", -2, -2};
+  if (row < 1 || row > static_cast<int>(rows.size())) return none;
+  const PaneRow& r = rows[row - 1];
+  return col >= 1 && col <= static_cast<int>(r.size()) ? r[col - 1] : none;
+}
+
+inline std::string RowText(const std::vector<PaneRow>& rows, int row, int left, int right) {
+  std::string s;
+  for (int c = left; c <= right; ++c) s += At(rows, c, row).glyph;
+  return s;
+}
+
+// The PC attribute byte of a cell: ANSI colour indices count red as 1 and blue as 4, the
+// PC the other way round. A cell in the terminal's default colours reads as 0x07.
+inline int PcAttr(const PaneCell& cell) {
+  const auto pc = [](int ansi, int otherwise) {
+    if (ansi < 0) return otherwise;
+    return (ansi & 0x0A) | ((ansi & 1) << 2) | ((ansi & 4) >> 2);
+  };
+  return (pc(cell.bg, 0) << 4) | pc(cell.fg, 7);
+}
+
+inline int PcAttrAt(const std::vector<PaneRow>& rows, int col, int row) { return PcAttr(At(rows, col, row)); }
+
+// The tmux keys that pick item n of a menu wherever its bar stands: Home, Down n-1 times, Enter.
+inline std::string Item(int n) {
+  std::string keys = "Home";
+  for (int i = 1; i < n; ++i) keys += " Down";
+  return keys + " Enter";
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A shell command that runs QNUTILS in the session's directory (`prefix`, e.g. AtFixedTime,
+// goes in front of it), leaving its process id in qn.pid; once it has ended, its exit code
+// in exit.txt and the terminal's modes in stty.txt, while the pane stays open.
+inline std::string ProgramThenShell(const std::string& prefix = "") {
+  return prefix + "/bin/sh -c 'echo $$ > qn.pid; exec \"$0\"' " QNUTILS_BIN
+                  "; echo \"exit=$?\" > exit.tmp; stty -a > stty.txt; mv exit.tmp exit.txt; exec sleep 60";
+}
+
+inline int ProgramPid(TmuxSession& t) {
+  const std::string file = t.dir() + "/qn.pid";
+  EXPECT_TRUE(t.WaitFor([&] { return !ReadFile(file).empty(); }));
+  return std::atoi(ReadFile(file).c_str());
+}
+
+// The program ended with `exitCode`, and the terminal is as the shell needs it: main screen,
+// cursor shown, line wrap on, line editing and echo on.
+inline void ExpectEndedAndRestored(TmuxSession& t, int exitCode) {
+  const std::string exitFile = t.dir() + "/exit.txt";
+  ASSERT_TRUE(t.WaitFor([&] { return std::filesystem::exists(exitFile); })) << t.Text();
+  EXPECT_EQ(ReadFile(exitFile), "exit=" + std::to_string(exitCode) + "\n");
+  EXPECT_EQ(t.Format("#{alternate_on}|#{cursor_flag}|#{wrap_flag}"), "0|1|1\n");
+  const std::string stty = ReadFile(t.dir() + "/stty.txt");
+  EXPECT_NE(stty.find(" icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-icanon"), std::string::npos) << stty;
+  EXPECT_EQ(stty.find("-echo "), std::string::npos) << stty;
+}
+
+}  // namespace qn::e2e
