@@ -62,6 +62,12 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// The scratch folder of this fuzzing process, made on first use.
+inline const ScratchFolder& Scratch() {
+  static const ScratchFolder scratch("qn-fuzz");
+  return scratch;
+}
+
 // A property that does not hold is a finding: say which, and stop so libFuzzer keeps the input.
 [[noreturn]] inline void Fail(const char* what, const std::string& detail = {}) {
   std::fprintf(stderr, "property failed: %s\n%s\n", what, detail.c_str());

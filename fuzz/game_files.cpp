@@ -27,13 +27,9 @@
 
 namespace fs = std::filesystem;
 using qn::fuzz::Fail;
+using qn::fuzz::Scratch;
 
 namespace {
-
-const qn::fuzz::ScratchFolder& Scratch() {
-  static const qn::fuzz::ScratchFolder scratch("qnutils-fuzz");
-  return scratch;
-}
 
 constexpr const char* kFiles[] = {"QN6REG.DAT", "GAMESET.QN", "EMPIRES.QN"};
 constexpr std::size_t kSettingsSize = 690, kEmpiresSize = 28350, kMarketLand = 4;

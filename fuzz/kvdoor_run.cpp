@@ -28,13 +28,9 @@
 
 namespace fs = std::filesystem;
 using qn::fuzz::Fail;
+using qn::fuzz::Scratch;
 
 namespace {
-
-const qn::fuzz::ScratchFolder& Scratch() {
-  static const qn::fuzz::ScratchFolder scratch("kvdoor-fuzz");
-  return scratch;
-}
 
 bool IsBlank(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
 

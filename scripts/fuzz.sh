@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
-# in build-fuzz/ and runs each for the given number of seconds (default 60), starting from
-# the committed seeds in fuzz/corpus/<target>/ and the inputs earlier runs kept in
-# build-fuzz/fuzz-work/<target>/corpus/. Prints the executions and findings of every
+# in build-fuzz/ (or $QN_FUZZ_BUILD) and runs each for the given number of seconds (default
+# 60), starting from the committed seeds in fuzz/corpus/<target>/ and the inputs earlier runs
+# kept in <build>/fuzz-work/<target>/corpus/. Prints the executions and findings of every
 # target; a finding (crash, sanitizer report, broken property, hang, leak) is kept in
-# build-fuzz/fuzz-work/<target>/findings/ and makes the script fail. Without clang or
-# libFuzzer it says so and skips. See docs/fuzzing.md.
+# <build>/fuzz-work/<target>/findings/ and makes the script fail. Without clang or libFuzzer
+# it says so and skips. See docs/fuzzing.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -21,7 +21,7 @@ if ! command -v "$cxx" >/dev/null 2>&1 ||
   exit 0
 fi
 
-build=build-fuzz
+build=${QN_FUZZ_BUILD:-build-fuzz}  # a build folder of its own, so two runs can go side by side
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" -DQN_FUZZ=ON -DQN_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target fuzz_targets
 
