@@ -27,8 +27,12 @@ void ReadPcboardRecord(const std::string& record, DoorValues& door) {
   door.baudRate = baud;
   door.ansi = record[kGraphicsOffset] == '1' ? 1 : 0;
 
-  // The name is padded with spaces; a NUL ends it like any C string.
-  std::string_view name = UpToNul(std::string_view(record).substr(kNameOffset, kNameWidth));
+  // The name is padded with spaces; a NUL ends it like any C string. So do the bytes
+  // that end a line or a DOS text file (CR, LF, Ctrl-Z), which no PCBoard name holds:
+  // written into DOORFILE.KV they would split its first line or end the file there,
+  // and the game would read every later value from the wrong line.
+  std::string_view name = std::string_view(record).substr(kNameOffset, kNameWidth);
+  name = name.substr(0, name.find_first_of(std::string_view("\0\r\n\x1A", 4)));
   auto first = name.find_first_not_of(' ');
   name = first == std::string_view::npos ? std::string_view() : name.substr(first, name.find_last_not_of(' ') - first + 1);
   door.userName = std::string(name);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test in both builds.
+# and runs every test in both builds, then every fuzz target for a few seconds
+# (QN_FUZZ_SECONDS each; skipped where clang is missing).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
@@ -17,3 +18,5 @@ echo "== plain build =="
 run_build build
 echo "== sanitizer build =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_build build-asan -DQN_SANITIZE=ON
+echo "== fuzzing: a short run of every target =="
+scripts/fuzz.sh "${QN_FUZZ_SECONDS:-5}"

@@ -54,6 +54,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {.name = "\tJOHN\t", .ansi = 1, .com = 2}),
         Pcboard("PcboardNulEndsName", PcboardRecord("2400", "JOHN DOE\0\0\0\0XYZ"s, '1'), "2",
                 {.name = "JOHN DOE", .ansi = 1, .com = 2}),
+        // So does a line end or a Ctrl-Z: the door file keeps its seven lines to the end.
+        Pcboard("PcboardLineEndEndsName", PcboardRecord("2400", " JOHN DOE\r\n  X\r\n", '1'), "2",
+                {.name = "JOHN DOE", .ansi = 1, .com = 2}),
+        Pcboard("PcboardLfEndsName", PcboardRecord("2400", "JOHN\nDOE", '1'), "2", {.name = "JOHN", .ansi = 1, .com = 2}),
+        Pcboard("PcboardCrEndsName", PcboardRecord("2400", "JOHN\rDOE", '1'), "2", {.name = "JOHN", .ansi = 1, .com = 2}),
+        Pcboard("PcboardCtrlZEndsName", PcboardRecord("2400", "JOHN \x1A" "DOE", '1'), "2",
+                {.name = "JOHN", .ansi = 1, .com = 2}),
 
         // Graphics byte: only the character 1 means ANSI.
         Pcboard("PcboardGraphicsZero", PcboardRecord("2400", "JOHN", '0'), "1", {.name = "JOHN", .ansi = 0, .com = 1}),

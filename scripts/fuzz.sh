@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets of fuzz/ (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
+# in build-fuzz/ (or $QN_FUZZ_BUILD) and runs each for the given number of seconds (default
+# 60), starting from the committed seeds in fuzz/corpus/<target>/ and the inputs earlier runs
+# kept in <build>/fuzz-work/<target>/corpus/. Prints the executions and findings of every
+# target; a finding (crash, sanitizer report, broken property, hang, leak) is kept in
+# <build>/fuzz-work/<target>/findings/ and makes the script fail. Without clang or libFuzzer
+# it says so and skips. See docs/fuzzing.md.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+case $seconds in '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [seconds-per-target]" >&2; exit 2 ;; esac
+
+cxx=${FUZZ_CXX:-clang++}
+probe=$(mktemp -d)
+trap 'rm -rf "$probe"' EXIT
+echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/probe.cpp"
+if ! command -v "$cxx" >/dev/null 2>&1 ||
+  ! "$cxx" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
+  echo "fuzz: skipped: $cxx with libFuzzer (-fsanitize=fuzzer) is not available here (Debian: apt-get install clang)"
+  exit 0
+fi
+
+build=${QN_FUZZ_BUILD:-build-fuzz}  # a build folder of its own, so two runs can go side by side
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" -DQN_FUZZ=ON -DQN_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target fuzz_targets
+
+# Target, then its own libFuzzer options.
+targets=(
+  "kvdoor_run -dict=$PWD/fuzz/kvdoor_run.dict"
+  "key_decoder"
+  "number_input"
+  "real48 -max_len=24"
+  "game_files -max_len=40000"
+)
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+passed=0 failed=0
+report=()
+for line in "${targets[@]}"; do
+  read -r target options <<<"$line"
+  work=$PWD/$build/fuzz-work/$target
+  mkdir -p "$work/corpus" "$work/findings"
+  before=$(find "$work/findings" -type f | wc -l)
+  log=$work/last-run.log
+  echo "== fuzz_$target for ${seconds}s"
+  # Absolute paths throughout: a target may change its working directory (kvdoor_run does).
+  # shellcheck disable=SC2086
+  "$PWD/$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$work/findings/" $options "$work/corpus" "$PWD/fuzz/corpus/$target" \
+    >"$log" 2>&1 && status=0 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  found=$(($(find "$work/findings" -type f | wc -l) - before))
+  if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then found=1; fi  # died without leaving an input
+  report+=("$(printf '%-14s %12s %9s' "$target" "${runs:-?}" "$found")")
+  if [ "$found" -eq 0 ]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "fuzz_$target: finding; its log is $log, its input in $work/findings/"
+    grep -m 20 -E 'ERROR|property failed|runtime error|SUMMARY' "$log" || tail -n 20 "$log"
+  fi
+done
+
+echo
+printf '%-14s %12s %9s\n' target executions findings
+printf '%s\n' "${report[@]}"
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
