@@ -19,6 +19,9 @@ if [ "$want_tests" = "--tests" ]; then
   # The install tests render the manual pages and build the Debian package.
   have man || missing+=(man-db)
   have dpkg-shlibdeps || missing+=(dpkg-dev)
+  # The short fuzz run builds its targets with clang's libFuzzer.
+  have clang++ || missing+=(clang)
+  compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null || missing+=(libclang-rt-dev)
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
