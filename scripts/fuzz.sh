@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
 # in build-fuzz/ (or $QN_FUZZ_BUILD) and runs each for the given number of seconds (default
-# 60), starting from the committed seeds in fuzz/corpus/<target>/ and the inputs earlier runs
+# 60), starting from the committed inputs in fuzz/corpus/<target>/ and the inputs earlier runs
 # kept in <build>/fuzz-work/<target>/corpus/. Prints the executions and findings of every
 # target; a finding (crash, sanitizer report, broken property, hang, leak) is kept in
 # <build>/fuzz-work/<target>/findings/ and makes the script fail. Without clang or libFuzzer

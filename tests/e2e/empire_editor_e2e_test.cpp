@@ -20,9 +20,9 @@ namespace {
 
 using namespace expected;
 
-Bytes Pattern(std::size_t size, uint8_t seed) {
+Bytes Pattern(std::size_t size, uint8_t start) {
   Bytes b(size);
-  for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>((i * 7 + seed) % 251);
+  for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>((i * 7 + start) % 251);
   return b;
 }
 Bytes ReadBytes(const std::string& path) {

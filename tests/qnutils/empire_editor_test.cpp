@@ -186,10 +186,10 @@ TEST(EmpireEditorSignals, HangUpAndTerminationSaveTheEditsInterruptDoesNot) {
 }
 
 // Deterministic noise for data files in any state.
-void FillNoise(Bytes& bytes, uint32_t seed) {
+void FillNoise(Bytes& bytes, uint32_t state) {
   for (uint8_t& b : bytes) {
-    seed = seed * 1103515245u + 12345u;
-    b = static_cast<uint8_t>(seed >> 16);
+    state = state * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(state >> 16);
   }
 }
 
