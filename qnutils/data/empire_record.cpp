@@ -4,7 +4,6 @@
 
 #include "data/game_state.h"
 #include "data/names_record.h"
-#include "platform/dos_file.h"
 
 namespace qn {
 
@@ -97,12 +96,6 @@ void FillNewEmpireTable(GameState& state) {
   computer.Set(E::kCovertAgents, 100);
   computer.Set(E::kPopulation, 400);
   computer.Set(E::kValue289, 0);
-}
-
-void CreateEmpireFile(GameState& state) {
-  FillNewEmpireTable(state);
-  const auto bytes = state.empires.ToBytes();
-  state.files.Replace(kEmpireFile, bytes);
 }
 
 }  // namespace qn

@@ -81,10 +81,8 @@ struct EmpireTable {
 // is now; the day stamp is one day before the current game day.
 void ResetEmpireRecord(EmpireRecord& record, const NamesRecord& names, Real48 currentGameDay);
 
-// The empire table of a new game: the computer empire in slot 'A', 24 empty slots.
+// The empire table of a new game: the computer empire in slot 'A', 24 empty slots
+// (written by CreateNewGame).
 void FillNewEmpireTable(GameState& state);
-
-// The same, written to EMPIRES.QN.
-void CreateEmpireFile(GameState& state);
 
 }  // namespace qn

@@ -26,22 +26,6 @@ void BlankEvent(EventRecord& e) {
   e.Set(E::kDueTime, Real48{});
 }
 
-void AddEvent(GameState& state, const EventRecord& event) {
-  RecordFile file(state.files, kEventFile, EventRecord::kSize);
-  file.OpenOrCreate();
-  file.Open();
-  EventRecord work;
-  work.Set(EventRecord::kEventCode, 1);  // not free, until a record read says otherwise
-  while (!file.Eof() && work.Get(EventRecord::kEventCode) != 0) file.Read(work.span());
-  if (work.Get(EventRecord::kEventCode) == 0) {
-    file.Seek(file.Position() - 1);  // over the free slot just read
-  } else {
-    file.Seek(file.RecordCount());
-  }
-  file.Write(event.span());
-  file.Close();
-}
-
 void BlankMessage(MessageRecord& m) {
   using M = MessageRecord;
   m.Set(M::kMessageKind, ' ');

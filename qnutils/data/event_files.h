@@ -22,7 +22,7 @@ inline constexpr int16_t kLandCreationEvent = 1000;
 // The values and bytes of an event mean something to the game only; we write blank
 // events and the land-creation event.
 struct EventRecord : FixedRecord<285> {
-  static constexpr Field<int16_t> kEventCode{0};  // 0: a free slot add event may reuse
+  static constexpr Field<int16_t> kEventCode{0};  // 0: a free slot the game may reuse
   static constexpr ArrayField<int32_t> kEventValues1To6{2, 6};
   static constexpr ArrayField<int32_t> kEventValues7To13{30, 7};
   static constexpr Field<int32_t> kAmount{58};
@@ -55,9 +55,6 @@ struct ReportRecord : FixedRecord<1220> {
 
 // Sets the fields of a blank event; offsets 26-29, 71-74 and 79-278 keep what they held.
 void BlankEvent(EventRecord& event);
-// Writes the event into the first free slot (event code 0) of EVENTS.QN, or appends it;
-// a missing file is created.
-void AddEvent(GameState& state, const EventRecord& event);
 
 // Every field blank: kind ' ', ids 0, every line 80 spaces, time stamp 0.
 void BlankMessage(MessageRecord& message);

@@ -4,7 +4,6 @@
 
 #include "data/event_files.h"
 #include "data/game_state.h"
-#include "platform/dos_file.h"
 
 namespace qn {
 
@@ -42,12 +41,6 @@ EventRecord LandCreationEvent(const GameState& state) {
   event.Set(EventRecord::kAmount, state.names.Get(NamesRecord::kLandCreation));
   event.Set(EventRecord::kDueTime, state.currentGameDay + kLandCreationDelay);
   return event;
-}
-
-void CreateSettingsFile(GameState& state) {
-  FillNewSettings(state);
-  state.files.Replace(kSettingsFile, state.settings.span());
-  AddEvent(state, LandCreationEvent(state));
 }
 
 void RepairAfterLoad(SettingsRecord& record) {

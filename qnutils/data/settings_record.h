@@ -39,9 +39,6 @@ void FillNewSettings(GameState& state);
 // The first event of a new game: land creation, due 1/50 of a day after the reset.
 EventRecord LandCreationEvent(const GameState& state);
 
-// A reset: the new settings written to GAMESET.QN, and the first land creation
-// scheduled in EVENTS.QN.
-void CreateSettingsFile(GameState& state);
 
 // The one repair made on loading: a negative current market land becomes 0.
 void RepairAfterLoad(SettingsRecord& record);

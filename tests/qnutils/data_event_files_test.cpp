@@ -51,37 +51,6 @@ TEST_F(EventFilesTest, ABlankEventSetsItsFieldsAndLeavesTheRest) {
   }
 }
 
-TEST_F(EventFilesTest, AddEventOnAMissingOrEmptyFileWritesRecordZero) {
-  const EventRecord event = NewEvent();
-  AddEvent(state, event);
-  EXPECT_EQ(ReadBytes(dir / "EVENTS.QN"), BytesOfRecord(event));
-
-  WriteBytes(dir / "EVENTS.QN", {});
-  AddEvent(state, event);
-  EXPECT_EQ(ReadBytes(dir / "EVENTS.QN"), BytesOfRecord(event));
-}
-
-TEST_F(EventFilesTest, AddEventReusesTheFirstFreeSlotOnly) {
-  WriteBytes(dir / "EVENTS.QN", Concat({Event(5, 1), Event(0, 2), Event(7, 3), Event(0, 4)}));
-  const EventRecord event = NewEvent();
-  AddEvent(state, event);
-  EXPECT_EQ(ReadBytes(dir / "EVENTS.QN"), Concat({Event(5, 1), BytesOfRecord(event), Event(7, 3), Event(0, 4)}));
-}
-
-TEST_F(EventFilesTest, AddEventAppendsWhenNoSlotIsFree) {
-  WriteBytes(dir / "EVENTS.QN", Concat({Event(5, 1), Event(7, 3)}));
-  const EventRecord event = NewEvent();
-  AddEvent(state, event);
-  EXPECT_EQ(ReadBytes(dir / "EVENTS.QN"), Concat({Event(5, 1), Event(7, 3), BytesOfRecord(event)}));
-}
-
-TEST_F(EventFilesTest, AddEventStopsAtAPartialLastRecordWithoutAFreeSlotBeforeIt) {
-  const Bytes damaged = Concat({Event(5, 1), Bytes(100, 0)});
-  WriteBytes(dir / "EVENTS.QN", damaged);
-  EXPECT_EQ(RunErrorOf([&] { AddEvent(state, NewEvent()); }), dos::kDiskReadError);
-  EXPECT_EQ(ReadBytes(dir / "EVENTS.QN"), damaged);
-}
-
 TEST_F(EventFilesTest, ABlankMessageIsSpacesAndZeros) {
   MessageRecord m;
   m.bytes.fill(0xAA);
@@ -113,7 +82,7 @@ TEST_F(EventFilesTest, AddMessageAppendsWithTheCurrentGameDay) {
 
 TEST_F(EventFilesTest, ANoticeCarriesTheTextAndEverySlotsPlayerId) {
   DefaultNamesRecord(state.names);
-  CreateEmpireFile(state);  // slot 'A' is the computer (id 0), the others empty (-1)
+  FillNewEmpireTable(state);  // slot 'A' is the computer (id 0), the others empty (-1)
   state.empires['C'].Set(EmpireRecord::kPlayerId, 1234);
   const std::string text = "Someone has edited the " + std::string(67, 'x');  // 90 characters
   PostNotice(state, text);

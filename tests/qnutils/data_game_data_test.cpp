@@ -5,6 +5,7 @@
 
 #include "data/event_files.h"
 #include "data/game_data.h"
+#include "data/new_game.h"
 #include "data/game_state.h"
 #include "data_test_support.h"
 #include "platform/headless_terminal.h"
@@ -42,8 +43,7 @@ struct GameDataTest : ::testing::Test {
   // A game as a reset leaves it.
   void MakeGame() {
     DefaultNamesRecord(state.names);
-    CreateEmpireFile(state);
-    CreateSettingsFile(state);
+    CreateNewGame(state);
     opened.clear();
   }
 

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "data/event_files.h"
+#include "data/new_game.h"
 #include "data/game_state.h"
 #include "data_test_support.h"
 
@@ -115,7 +116,7 @@ struct SettingsFileTest : DataFileTest {
 };
 
 TEST_F(SettingsFileTest, AResetWritesTheNewGameAndItsFirstEvent) {
-  CreateSettingsFile(state);
+  CreateNewGame(state);
   const Bytes file = ReadBytes(dir / "GAMESET.QN");
   ASSERT_EQ(file.size(), 690u);
   EXPECT_EQ(Slice(file, 0, 4), (Bytes{0x80, 0x96, 0x98, 0x00}));
@@ -146,7 +147,7 @@ TEST_F(SettingsFileTest, AResetKeepsWhatWasLoadedBehindTheLettersItSets) {
   state.settings.Set(SettingsRecord::LetterValue('J'), 77);
   state.settings.Set(SettingsRecord::LetterInteger('Z'), -3);
   state.settings.Set(SettingsRecord::LetterInteger('A'), 9);
-  CreateSettingsFile(state);
+  CreateNewGame(state);
   const Bytes file = ReadBytes(dir / "GAMESET.QN");
   EXPECT_EQ(LongAt(file, 34 + 4 * 9), 77);
   EXPECT_EQ(IntAt(file, 138 + 2 * 25), -3);
@@ -175,7 +176,7 @@ struct EmpireFileTest : DataFileTest {
 };
 
 TEST_F(EmpireFileTest, AResetWritesTheComputerEmpireAnd24EmptySlots) {
-  CreateEmpireFile(state);
+  CreateNewGame(state);
   const Bytes file = ReadBytes(dir / "EMPIRES.QN");
   ASSERT_EQ(file.size(), 28350u);
   const auto table = state.empires.ToBytes();

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "data_test_support.h"
-#include "data/empire_record.h"
 #include "data/real48.h"
-#include "data/settings_record.h"
+#include "data/names_record.h"
+#include "data/new_game.h"
 #include "platform/headless_terminal.h"
 #include "platform/machine.h"
 #include "platform/snapshot.h"
@@ -100,8 +100,8 @@ TEST_F(ShellTest, MenuLayoutWhileWaitingForAKey) {
 
 TEST_F(ShellTest, EveryWayBackToTheMenuStartsOnTheFirstItem) {
   // Escape, and the way back from each tool, show the menu again with the bar on item 1.
-  CreateEmpireFile(app.game);  // the empire editor needs a game to load
-  CreateSettingsFile(app.game);
+  DefaultNamesRecord(app.game.names);
+  CreateNewGame(app.game);  // the empire editor needs a game to load
   const std::vector<std::vector<Key>> ways = {
       {keys::Escape},
       {keys::Enter, keys::Char('n')},                                   // reset: not now
