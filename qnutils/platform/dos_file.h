@@ -120,8 +120,6 @@ class StagedFile {
 
   void Commit(std::source_location where = std::source_location::current());
 
-  bool inPlace() const { return temp_.empty() && !committed_; }
-
  private:
   friend class DosFiles;
   StagedFile(const DosFiles& files, std::string name, std::filesystem::path path)
