@@ -27,6 +27,7 @@ phase() {
   children_cpu
   costs+=("$(awk -v n="$name" -v t0="$t0" -v t1="$(date +%s.%N)" -v c0="$c0" -v c1="$cpu" \
     'BEGIN { printf "%-20s %6.0f s wall %6.0f s CPU", n, t1 - t0, c1 - c0 }')")
+  echo "== ${costs[-1]}"
 }
 
 configure() { cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${@:2}" >/dev/null; }
