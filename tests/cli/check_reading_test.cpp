@@ -1,8 +1,10 @@
 // qnutils check on record files far larger than memory, and on files with holes: the
-// answer is the one reading every byte gives, in a fixed amount of memory.
+// answer is the one reading every byte gives, in a fixed amount of memory. And on a
+// record file that is no file at all.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -53,7 +55,7 @@ bool HasHoles(const GameDir& game) {
   return hole >= 0 && hole < size;
 }
 
-TEST(CheckLargeFiles, HolesGiveTheAnswerOfReadingEveryByte) {
+TEST(CheckReading, HolesGiveTheAnswerOfReadingEveryByte) {
   const int64_t size = 3000 * kMessageSize + 700;
   const std::vector<std::pair<int64_t, uint8_t>> damage = {
       {LineLengthAt(1, 1), 81},
@@ -86,7 +88,7 @@ TEST(CheckLargeFiles, HolesGiveTheAnswerOfReadingEveryByte) {
   EXPECT_EQ(fromBytes.out, expected);
 }
 
-TEST(CheckLargeFiles, AHundredGigabyteMessageFileIsCheckedWithinAGigabyteOfAddressSpace) {
+TEST(CheckReading, AHundredGigabyteMessageFileIsCheckedWithinAGigabyteOfAddressSpace) {
   GameDir game;
   ASSERT_EQ(game.Run({"reset", "--yes"}).exitCode, 0);
   const int64_t size = int64_t{100} << 30;  // 62,030,145 messages and 1,405 bytes
@@ -108,6 +110,15 @@ TEST(CheckLargeFiles, AHundredGigabyteMessageFileIsCheckedWithinAGigabyteOfAddre
   EXPECT_EQ(r.out, "MESSAGES.QN: a partial last record (1405 of 1731 bytes)\n" + TooLong(1, 2, 81) +
                        TooLong(last, 20, 200));
   EXPECT_EQ(r.err, "");
+}
+
+TEST(CheckReading, AFifoInPlaceOfARecordFileIsReportedWithoutWaitingForAWriter) {
+  GameDir game;
+  ASSERT_EQ(game.Run({"reset", "--yes"}).exitCode, 0);
+  ASSERT_EQ(::mkfifo((game.path() / "MESSAGES.QN").c_str(), 0644), 0);
+  const Result r = game.Run({"check"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_EQ(r.out, "MESSAGES.QN: cannot be read (error 5)\n");
 }
 
 }  // namespace
