@@ -35,11 +35,6 @@ class Checker {
   // Checks a file of records of `size` bytes and each whole record in it with `check`
   // (given the record's bytes and its number from 1). The game cannot do without the
   // files it keeps one record in, so those must be there and hold that record.
-  //
-  // The records are read a buffer at a time, so a file of any size is checked in the
-  // same memory. A stretch the file system keeps as a hole reads as zero records without
-  // being read; a zero record found fine once is fine each time, since a check judges a
-  // record by its bytes alone (the number only names it in a report).
   template <typename Record>
   void File(const char* name, bool oneRecord, const std::function<void(const Record&, int64_t)>& check = {}) {
     ReadOnlyFile file;
@@ -61,7 +56,17 @@ class Checker {
     }
     if (!check) return;
     file_ = name;
-    const int64_t count = oneRecord ? 1 : length / size;
+    EachRecord(file, oneRecord ? 1 : length / size, check);
+  }
+
+  // The first `count` records of the file, each given to `check`. They are read a buffer
+  // at a time, so a file of any size is checked in the same memory. A stretch the file
+  // system keeps as a hole reads as zero records without being read; a zero record found
+  // fine once is fine each time, since a check judges a record by its bytes alone (the
+  // number only names it in a report).
+  template <typename Record>
+  void EachRecord(const ReadOnlyFile& file, int64_t count, const std::function<void(const Record&, int64_t)>& check) {
+    const auto size = static_cast<int64_t>(Record::kSize);
     const int64_t perBuffer = std::max<int64_t>(1, kBufferBytes / size);
     std::vector<uint8_t> buffer(static_cast<std::size_t>(std::min(perBuffer, count) * size));
     Record record;
@@ -84,7 +89,7 @@ class Checker {
       const int64_t records = std::clamp<int64_t>(upToHole, 1, std::min(perBuffer, count - n));
       const std::span<uint8_t> bytes(buffer.data(), static_cast<std::size_t>(records * size));
       if (!file.ReadAt(at, bytes)) {
-        return Report(name, "cannot be read (error " + std::to_string(dos::kDiskReadError) + ")");
+        return Report(file_, "cannot be read (error " + std::to_string(dos::kDiskReadError) + ")");
       }
       for (int64_t i = 0; i < records; ++i) {
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * size), size, record.bytes.begin());
