@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "empire_test_support.h"
-#include "platform/cp437.h"
 
 namespace qn {
 namespace {
