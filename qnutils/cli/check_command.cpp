@@ -1,6 +1,8 @@
 // qnutils check: what the game or QNUTILS would trip over in the game files, one line
 // each. Reads only.
+#include <algorithm>
 #include <functional>
+#include <ostream>
 
 #include "cli/commands.h"
 #include "config/names_table.h"
@@ -10,12 +12,11 @@
 #include "data/names_record.h"
 #include "data/settings_record.h"
 #include "platform/dos_file.h"
+#include "platform/read_only_file.h"
 
 namespace qn {
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
 
 // EMPIRES.QN is one record holding the 25 empire records.
 struct EmpireBlock : FixedRecord<EmpireTable::kFileSize> {
@@ -29,76 +30,120 @@ struct EmpireBlock : FixedRecord<EmpireTable::kFileSize> {
 
 class Checker {
  public:
-  explicit Checker(const DosFiles& files) : files_(files) {}
+  Checker(const DosFiles& files, std::ostream& out) : files_(files), out_(out) {}
 
   // Checks a file of records of `size` bytes and each whole record in it with `check`
   // (given the record's bytes and its number from 1). The game cannot do without the
   // files it keeps one record in, so those must be there and hold that record.
   template <typename Record>
-  void File(const char* name, bool oneRecord, const std::function<void(const Record&, int)>& check = {}) {
-    Bytes bytes;
-    const int code = files_.ReadAll(name, bytes);
+  void File(const char* name, bool oneRecord, const std::function<void(const Record&, int64_t)>& check = {}) {
+    ReadOnlyFile file;
+    const int code = file.Open(files_, name);
     if (code == dos::kFileNotFound) {
       if (oneRecord) Report(name, "missing (a reset makes it)");
       return;
     }
     if (code != 0) return Report(name, "cannot be read (error " + std::to_string(code) + ")");
-    const std::size_t size = Record::kSize;
-    if (oneRecord && bytes.size() < size) {
-      return Report(name, "shorter than one record (" + std::to_string(bytes.size()) + " of " + std::to_string(size) +
+    const auto size = static_cast<int64_t>(Record::kSize);
+    const int64_t length = file.size();
+    if (oneRecord && length < size) {
+      return Report(name, "shorter than one record (" + std::to_string(length) + " of " + std::to_string(size) +
                               " bytes)");
     }
-    if (bytes.size() % size != 0) {
-      Report(name, "a partial last record (" + std::to_string(bytes.size() % size) + " of " + std::to_string(size) +
+    if (length % size != 0) {
+      Report(name, "a partial last record (" + std::to_string(length % size) + " of " + std::to_string(size) +
                        " bytes)");
     }
     if (!check) return;
+    file_ = name;
+    EachRecord(file, oneRecord ? 1 : length / size, check);
+  }
+
+  // The first `count` records of the file, each given to `check`. They are read a buffer
+  // at a time, so a file of any size is checked in the same memory. A stretch the file
+  // system keeps as a hole reads as zero records without being read; a zero record found
+  // fine once is fine each time, since a check judges a record by its bytes alone (the
+  // number only names it in a report).
+  template <typename Record>
+  void EachRecord(const ReadOnlyFile& file, int64_t count, const std::function<void(const Record&, int64_t)>& check) {
+    const auto size = static_cast<int64_t>(Record::kSize);
+    const int64_t perBuffer = std::max<int64_t>(1, kBufferBytes / size);
+    std::vector<uint8_t> buffer(static_cast<std::size_t>(std::min(perBuffer, count) * size));
     Record record;
-    const std::size_t count = oneRecord ? 1 : bytes.size() / size;
-    for (std::size_t i = 0; i < count; ++i) {
-      std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * size), size, record.bytes.begin());
-      file_ = name;
-      check(record, static_cast<int>(i + 1));
+    for (int64_t n = 0; n < count;) {
+      const int64_t at = n * size;
+      // Whole records before the next data are zeros.
+      const int64_t zeros = std::min(count - n, (file.DataFrom(at) - at) / size);
+      if (zeros > 0) {
+        record.bytes.fill(0);
+        for (int64_t i = 0; i < zeros; ++i) {
+          const std::size_t before = reported_;
+          check(record, n + i + 1);
+          if (reported_ == before) break;
+        }
+        n += zeros;
+        continue;
+      }
+      // Up to the record that holds the start of the next hole.
+      const int64_t upToHole = (file.HoleFrom(at) - at + size - 1) / size;
+      const int64_t records = std::clamp<int64_t>(upToHole, 1, std::min(perBuffer, count - n));
+      const std::span<uint8_t> bytes(buffer.data(), static_cast<std::size_t>(records * size));
+      if (!file.ReadAt(at, bytes)) {
+        return Report(file_, "cannot be read (error " + std::to_string(dos::kDiskReadError) + ")");
+      }
+      for (int64_t i = 0; i < records; ++i) {
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(i * size), size, record.bytes.begin());
+        check(record, n + i + 1);
+      }
+      n += records;
     }
   }
 
-  // A counted string whose length byte claims more than the field holds.
-  template <typename Record>
-  void Length(const Record& r, TextField f, const std::string& what) {
+  // A counted string whose length byte claims more than the field holds; `what` names
+  // the field, and is asked only then.
+  template <typename Record, typename What>
+  void Length(const Record& r, TextField f, const What& what) {
     if (r.Length(f) > f.capacity) {
-      Report(file_, what + ": length " + std::to_string(r.Length(f)) + " is above its capacity " +
+      Report(file_, what() + ": length " + std::to_string(r.Length(f)) + " is above its capacity " +
                         std::to_string(f.capacity));
     }
   }
 
-  void Report(const std::string& file, const std::string& what) { found_.push_back(file + ": " + what); }
-  const std::vector<std::string>& found() const { return found_; }
+  // Each finding goes out as it is made: a file full of damage needs no memory for it.
+  void Report(const std::string& file, const std::string& what) {
+    out_ << file << ": " << what << '\n';
+    ++reported_;
+  }
+  std::size_t reported() const { return reported_; }
 
  private:
+  static constexpr int64_t kBufferBytes = 1 << 16;
+
   const DosFiles& files_;
+  std::ostream& out_;
   std::string file_;
-  std::vector<std::string> found_;
+  std::size_t reported_ = 0;
 };
 
-void CheckNames(Checker& k, const NamesRecord& r, int) {
+void CheckNames(Checker& k, const NamesRecord& r, int64_t) {
   for (const Setting& s : kSettings) {
     if (!s.Accepts(s.Get(r))) {
       k.Report(kNamesFile, std::string(s.key) + " is " + std::to_string(s.Get(r)) + ", outside 1.." +
                                std::to_string(s.limit));
     }
   }
-  for (const EditableName& n : kNames) k.Length(r, n.field, std::string(n.key));
-  k.Length(r, NamesRecord::kTransportName, "transport");
+  for (const EditableName& n : kNames) k.Length(r, n.field, [&] { return std::string(n.key); });
+  k.Length(r, NamesRecord::kTransportName, [] { return std::string("transport"); });
 }
 
-void CheckEmpires(Checker& k, const EmpireBlock& block, int) {
+void CheckEmpires(Checker& k, const EmpireBlock& block, int64_t) {
   for (int slot = 0; slot < kEmpireSlots; ++slot) {
     const EmpireRecord r = block.Slot(slot);
     const std::string where = std::string("slot ") + static_cast<char>('A' + slot);
     const int32_t id = r.Get(EmpireRecord::kPlayerId);
     if (id < -1) k.Report(kEmpireFile, where + ": player id " + std::to_string(id) + " is below -1");
-    k.Length(r, EmpireRecord::kUserName, where + ": user name");
-    k.Length(r, EmpireRecord::kEmpireName, where + ": empire name");
+    k.Length(r, EmpireRecord::kUserName, [&] { return where + ": user name"; });
+    k.Length(r, EmpireRecord::kEmpireName, [&] { return where + ": empire name"; });
   }
 }
 
@@ -107,21 +152,24 @@ void CheckEmpires(Checker& k, const EmpireBlock& block, int) {
 int CheckCommand(Command& c) {
   if (!c.args.empty()) return c.Usage("unexpected \"" + c.args.front() + "\"");
   const DosFiles files(c.dir);
-  Checker k(files);
-  k.File<NamesRecord>(kNamesFile, true, [&](const NamesRecord& r, int n) { CheckNames(k, r, n); });
+  Checker k(files, c.out);
+  k.File<NamesRecord>(kNamesFile, true, [&](const NamesRecord& r, int64_t n) { CheckNames(k, r, n); });
   k.File<SettingsRecord>(kSettingsFile, true);
-  k.File<EmpireBlock>(kEmpireFile, true, [&](const EmpireBlock& b, int n) { CheckEmpires(k, b, n); });
+  k.File<EmpireBlock>(kEmpireFile, true, [&](const EmpireBlock& b, int64_t n) { CheckEmpires(k, b, n); });
   k.File<EventRecord>(kEventFile, false);
-  k.File<MessageRecord>(kMessageFile, false, [&](const MessageRecord& r, int n) {
-    for (int line = 1; line <= MessageRecord::kLineCount; ++line)
-      k.Length(r, MessageRecord::Line(line), "message " + std::to_string(n) + ", line " + std::to_string(line));
+  k.File<MessageRecord>(kMessageFile, false, [&](const MessageRecord& r, int64_t n) {
+    for (int line = 1; line <= MessageRecord::kLineCount; ++line) {
+      k.Length(r, MessageRecord::Line(line),
+               [&] { return "message " + std::to_string(n) + ", line " + std::to_string(line); });
+    }
   });
-  k.File<ReportRecord>(kReportFile, false, [&](const ReportRecord& r, int n) {
-    for (int line = 1; line <= ReportRecord::kLineCount; ++line)
-      k.Length(r, ReportRecord::Line(line), "report " + std::to_string(n) + ", line " + std::to_string(line));
+  k.File<ReportRecord>(kReportFile, false, [&](const ReportRecord& r, int64_t n) {
+    for (int line = 1; line <= ReportRecord::kLineCount; ++line) {
+      k.Length(r, ReportRecord::Line(line),
+               [&] { return "report " + std::to_string(n) + ", line " + std::to_string(line); });
+    }
   });
-  for (const std::string& line : k.found()) c.out << line << '\n';
-  return k.found().empty() ? kCommandOk : kCommandFailed;
+  return k.reported() == 0 ? kCommandOk : kCommandFailed;
 }
 
 }  // namespace qn

@@ -3,25 +3,31 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/read_only_file.h"
+
 namespace qn {
 
 namespace {
 
-// The file's bytes when it holds at least one record of `size` bytes.
+// The file's first record of `size` bytes, when it holds one. Only that record is read:
+// whatever follows it, however much, is not the subcommands' business.
 std::optional<std::vector<uint8_t>> ReadRecordFile(const DosFiles& files, const std::string& name, std::size_t size,
                                                    bool& missing, std::string& error) {
-  std::vector<uint8_t> bytes;
-  const int code = files.ReadAll(name, bytes);
+  ReadOnlyFile file;
+  const int code = file.Open(files, name);
   missing = code == dos::kFileNotFound;
+  std::vector<uint8_t> bytes;
   if (missing) {
     error = name + ": no such file";
   } else if (code != 0) {
     error = name + ": cannot be read (error " + std::to_string(code) + ")";
-  } else if (bytes.size() < size) {
-    error = name + ": shorter than one record (" + std::to_string(bytes.size()) + " of " + std::to_string(size) +
+  } else if (file.size() < static_cast<int64_t>(size)) {
+    error = name + ": shorter than one record (" + std::to_string(file.size()) + " of " + std::to_string(size) +
             " bytes)";
   } else {
-    return bytes;
+    bytes.resize(size);
+    if (file.ReadAt(0, bytes)) return bytes;
+    error = name + ": cannot be read (error " + std::to_string(dos::kDiskReadError) + ")";
   }
   return std::nullopt;
 }

@@ -36,7 +36,7 @@ void EditName(App& app, const EditableName& name, bool firstItem) {
   Console& con = app.m.console;
   NamesRecord& names = app.game.names;
   con.Write(name.prompt);
-  con.Write(names.Get(name.field));
+  con.WriteGlyphs(names.Get(name.field));
   con.Write(firstItem ? "]" : "]: ");
   const std::string line = StringInput(app);
   if (!line.empty()) names.Set(name.field, line);  // cut to the field's capacity
@@ -54,7 +54,8 @@ void RunNamesEditor(App& app) {
     app.kit.ClearWindow();
     for (const EditableName& name : kNames) {
       con.Write(name.label);
-      con.WriteLn(app.game.names.Get(name.field));
+      con.WriteGlyphs(app.game.names.Get(name.field));
+      con.WriteLn();
     }
     const int16_t choice = ShowNamesMenu(app);
 

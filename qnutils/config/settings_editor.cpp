@@ -26,7 +26,8 @@ void WriteSummary(Console& con, const NamesRecord& names) {
   };
   const auto text = [&](std::string_view label, const std::string& value) {
     con.Write(label);
-    con.WriteLn(value);
+    con.WriteGlyphs(value);
+    con.WriteLn();
   };
   line("Turns Per Day     : ", names.Get(N::kTurnsPerDay));
   line("Protection Turns  : ", names.Get(N::kProtectionTurns));

@@ -21,7 +21,7 @@ void WriteValue(Console& con, int column, int row, std::string_view value) {
   const std::string text = std::string(value) + std::string(kWipe, ' ');
   for (char c : text) {
     if (con.WhereY() != row) break;  // the last column was written: the cursor wrapped
-    con.Write(c);
+    con.WriteGlyph(c);
   }
   con.WriteLn();
 }

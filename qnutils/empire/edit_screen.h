@@ -27,7 +27,8 @@ void SetTextColour(Console& con, uint8_t colour);
 
 // Writes the value at the column of the row, then 10 spaces that wipe the rest of a
 // longer value shown there before, then a line end. Nothing goes past the row's end: a
-// value that would wrap must not overwrite the label on the next row.
+// value that would wrap must not overwrite the label on the next row. Names are values
+// too, so the value is drawn as glyphs (Console::WriteGlyphs).
 void WriteValue(Console& con, int column, int row, std::string_view value);
 
 struct EditScreen {

@@ -22,7 +22,10 @@ constexpr int kValueColumn = 25;
 void ShowEmpire(Console& con, const EmpireRecord& empire, const std::vector<ValueItem>& values) {
   con.GotoXY(1, 1);
   SetTextColour(con, kLabelColour);
-  for (const ValueItem& v : values) con.WriteLn(v.label);
+  for (const ValueItem& v : values) {
+    con.WriteGlyphs(v.label);  // one of them is the covert agents' name
+    con.WriteLn();
+  }
   SetTextColour(con, kValueColour);
   int row = 1;
   for (const ValueItem& v : values) WriteValue(con, kValueColumn, row++, ValueText(empire, v.field) + std::string(v.unit));

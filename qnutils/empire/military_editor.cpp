@@ -22,7 +22,10 @@ constexpr int16_t kFirstRowItem = 2;
 void ShowCounts(Console& con, const NamesRecord& names, const EmpireRecord& empire, std::span<const CountRow> rows) {
   con.GotoXY(1, 1);
   SetTextColour(con, kLabelColour);
-  for (const CountRow& r : rows) con.WriteLn(names.Get(r.name) + ": ");
+  for (const CountRow& r : rows) {
+    con.WriteGlyphs(names.Get(r.name));
+    con.WriteLn(": ");
+  }
   SetTextColour(con, kValueColour);
   int row = 1;
   for (const CountRow& r : rows) WriteValue(con, kValueColumn, row++, std::to_string(empire.Get(r.count)));
@@ -30,7 +33,9 @@ void ShowCounts(Console& con, const NamesRecord& names, const EmpireRecord& empi
 
 void EditCount(App& app, EmpireRecord& empire, const CountRow& row, std::string_view notice) {
   Console& con = app.m.console;
-  con.Write("Set New Number of " + app.game.names.Get(row.name) + " [Default = ");
+  con.Write("Set New Number of ");
+  con.WriteGlyphs(app.game.names.Get(row.name));
+  con.Write(" [Default = ");
   con.WriteNumber(empire.Get(row.count));
   con.Write("]: ");
   if (const auto n = NumberInput(LineInput(con))) empire.Set(row.count, *n);  // negative ones too

@@ -74,8 +74,9 @@ std::string ValueText(const EmpireRecord& empire, const EmpireField& field) {
 
 void RunValueItem(App& app, EmpireRecord& empire, const ValueItem& item) {
   Console& con = app.m.console;
-  con.Write(item.prompt);
-  con.Write(ValueText(empire, item.field));
+  // The prompt may hold the covert agents' name, the default is the value itself.
+  con.WriteGlyphs(item.prompt);
+  con.WriteGlyphs(ValueText(empire, item.field));
   con.Write("]: ");
   const std::string line = LineInput(con);
   std::visit([&](const auto& f) { StoreLine(empire, f, line, item.percent); }, item.field);

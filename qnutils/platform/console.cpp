@@ -48,13 +48,21 @@ void Console::Write(char c) {
       col_ = window_.left;
       return;
     default:
-      break;
+      WriteGlyph(c);
+      return;
   }
-  PutCell(col_, row_, ch);
+}
+
+void Console::WriteGlyph(char c) {
+  PutCell(col_, row_, static_cast<uint8_t>(c));
   if (++col_ > window_.right) {
     col_ = window_.left;
     NewLine();
   }
+}
+
+void Console::WriteGlyphs(std::string_view text) {
+  for (char c : text) WriteGlyph(c);
 }
 
 void Console::Write(std::string_view text) {

@@ -44,6 +44,12 @@ class Console {
   void Write(std::string_view text);
   void WriteLn(std::string_view text = {});
   void WriteNumber(long value);
+  // Text that came from a data file (player, empire and vocabulary names): every byte is
+  // drawn as its glyph, control bytes too (CR as the note, LF as the inverse circle), so
+  // what a player typed can neither move the cursor nor blank what is on screen. Wraps
+  // and scrolls as any glyph does.
+  void WriteGlyph(char c);
+  void WriteGlyphs(std::string_view text);
 
   void ClrScr();   // clear the text window, cursor to its top-left
   void ClrEol();   // clear from the cursor to the window's right edge

@@ -69,14 +69,17 @@ std::string LIST::Item(int k) const { return std::string(ItemText(k)); }
 // The cursor is at column 1 of the item's row and the attribute is chosen. A short text
 // is padded with the attribute so the bar spans the row; a long one stops one column
 // short, so the last column of the menu area never takes item text.
+//
+// An item is one row of the menu and nothing else: its bytes are drawn as glyphs, so a
+// control byte in a player's name can neither draw over another entry nor blank one.
 void LIST::DrawItem(int k, int width) {
   const std::string_view text = ItemText(k);
   const auto w = static_cast<std::size_t>(width - 1);
   if (text.size() < w) {
-    con_.Write(text);
+    con_.WriteGlyphs(text);
     con_.ClrEol();
   } else {
-    con_.Write(text.substr(0, w));
+    con_.WriteGlyphs(text.substr(0, w));
   }
 }
 

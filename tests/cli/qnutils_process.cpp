@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,7 +49,7 @@ std::map<std::string, Bytes> GameDir::Files() const {
   return all;
 }
 
-Result GameDir::Run(const std::vector<std::string>& args) const {
+Result GameDir::Run(const std::vector<std::string>& args, std::optional<std::size_t> addressSpace) const {
   const std::filesystem::path outFile = root_ / "stdout", errFile = root_ / "stderr";
   std::vector<std::string> argv = {QNUTILS_BIN, "-C", path_.string()};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -59,6 +60,10 @@ Result GameDir::Run(const std::vector<std::string>& args) const {
     const int in = ::open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
     if (::chdir(root_.c_str()) != 0) ::_exit(127);
+    if (addressSpace) {
+      const rlimit limit{*addressSpace, *addressSpace};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    }
     ::setenv("TZ", "UTC", 1);
     ::setenv("FAKETIME", "1996-03-01 06:00:00", 1);
     ::setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
