@@ -104,7 +104,7 @@ std::string Chart(const std::vector<Standing>& standings) {
   const double span = high > low ? static_cast<double>(high - low) : 1.0;
   const auto x = [&](int64_t v) { return kMargin + static_cast<double>(v - low) * (kWidth - 2 * kMargin) / span; };
   const double height = kRowHeight * static_cast<double>(standings.size()) + 4;
-  char buf[160];
+  char buf[256];
   const auto format = [&](const char* fmt, auto... args) {
     std::snprintf(buf, sizeof buf, fmt, args...);
     return std::string(buf);
@@ -124,7 +124,11 @@ std::string Chart(const std::vector<Standing>& standings) {
            "</g>\n";
     y += kRowHeight;
   }
-  svg += format("<line class=\"axis\" x1=\"%.1f\" y1=\"0\" x2=\"%.1f\" y2=\"%.0f\"/>\n", x(0), x(0), height);
+  // The zero axis, dashed so that it runs beside each bar and never through a line of text.
+  svg += format(
+      "<line class=\"axis\" x1=\"%.1f\" y1=\"0\" x2=\"%.1f\" y2=\"%.0f\" stroke-dasharray=\"14 20\" "
+      "stroke-dashoffset=\"-18\"/>\n",
+      x(0), x(0), height);
   return svg + "</svg>\n";
 }
 
