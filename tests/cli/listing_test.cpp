@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -200,6 +202,10 @@ TEST(BulletinCommand, HtmlPageToOutputOrFile) {
   EXPECT_EQ(toFile.out, "");
   std::ifstream in(file, std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), r.out);
+  // A web server reads the page as another user: it gets the modes of any new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(std::filesystem::status(file).permissions(), static_cast<std::filesystem::perms>(0644 & ~mask));
 
   const Result both = game.Run({"bulletin", "--ansi", "--html"});
   EXPECT_EQ(both.exitCode, 2);
