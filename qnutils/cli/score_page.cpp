@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "platform/cp437.h"
@@ -92,10 +93,17 @@ std::string Table(const std::vector<Standing>& standings) {
   return t + "</tbody>\n</table>\n";
 }
 
+// A coordinate of the chart, to a tenth, with a decimal point whatever the locale.
+std::string Px(double v) {
+  char buf[32];
+  const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 1).ptr;
+  return std::string(buf, end);
+}
+
 // One bar per empire in ranked order, each under a line with its rank, name and score.
 // Bars start at zero, so a negative score reaches left of the axis.
 std::string Chart(const std::vector<Standing>& standings) {
-  constexpr double kWidth = 640, kMargin = 8, kRowHeight = 34;
+  constexpr int kWidth = 640, kMargin = 8, kRowHeight = 34;
   int64_t low = 0, high = 0;
   for (const Standing& s : standings) {
     low = std::min<int64_t>(low, s.empire->Get(EmpireRecord::kScore));
@@ -103,32 +111,25 @@ std::string Chart(const std::vector<Standing>& standings) {
   }
   const double span = high > low ? static_cast<double>(high - low) : 1.0;
   const auto x = [&](int64_t v) { return kMargin + static_cast<double>(v - low) * (kWidth - 2 * kMargin) / span; };
-  const double height = kRowHeight * static_cast<double>(standings.size()) + 4;
-  char buf[256];
-  const auto format = [&](const char* fmt, auto... args) {
-    std::snprintf(buf, sizeof buf, fmt, args...);
-    return std::string(buf);
-  };
+  const std::string height = std::to_string(kRowHeight * static_cast<int>(standings.size()) + 4);
 
-  std::string svg = format("<svg viewBox=\"0 0 %.0f %.0f\" role=\"img\" aria-label=\"Scores\">\n", kWidth, height);
-  double y = 0;
+  std::string svg = "<svg viewBox=\"0 0 " + std::to_string(kWidth) + " " + height +
+                    "\" role=\"img\" aria-label=\"Scores\">\n";
+  int y = 0;
   for (const Standing& s : standings) {
     const int32_t score = s.empire->Get(EmpireRecord::kScore);
     const double from = std::min(x(0), x(score)), to = std::max(x(0), x(score));
-    svg += "<g>" + format("<text x=\"%.0f\" y=\"%.0f\">", kMargin, y + 15) + std::to_string(s.rank) + ". " +
-           NameText(*s.empire, EmpireRecord::kEmpireName) + "</text>" +
-           format("<text class=\"score\" x=\"%.0f\" y=\"%.0f\" text-anchor=\"end\">", kWidth - kMargin, y + 15) +
-           std::to_string(score) + "</text>" +
-           format("<rect class=\"bar%s\" x=\"%.1f\" y=\"%.0f\" width=\"%.1f\" height=\"10\"/>",
-                  score < 0 ? " below" : "", from, y + 20, std::max(to - from, 1.0)) +
-           "</g>\n";
+    const std::string textY = std::to_string(y + 15);
+    svg += "<g><text x=\"" + std::to_string(kMargin) + "\" y=\"" + textY + "\">" + std::to_string(s.rank) + ". " +
+           NameText(*s.empire, EmpireRecord::kEmpireName) + "</text><text class=\"score\" x=\"" +
+           std::to_string(kWidth - kMargin) + "\" y=\"" + textY + "\" text-anchor=\"end\">" + std::to_string(score) +
+           "</text><rect class=\"" + (score < 0 ? "bar below" : "bar") + "\" x=\"" + Px(from) + "\" y=\"" +
+           std::to_string(y + 20) + "\" width=\"" + Px(std::max(to - from, 1.0)) + "\" height=\"10\"/></g>\n";
     y += kRowHeight;
   }
   // The zero axis, dashed so that it runs beside each bar and never through a line of text.
-  svg += format(
-      "<line class=\"axis\" x1=\"%.1f\" y1=\"0\" x2=\"%.1f\" y2=\"%.0f\" stroke-dasharray=\"14 20\" "
-      "stroke-dashoffset=\"-18\"/>\n",
-      x(0), x(0), height);
+  svg += "<line class=\"axis\" x1=\"" + Px(x(0)) + "\" y1=\"0\" x2=\"" + Px(x(0)) + "\" y2=\"" + height +
+         "\" stroke-dasharray=\"14 20\" stroke-dashoffset=\"-18\"/>\n";
   return svg + "</svg>\n";
 }
 
