@@ -22,6 +22,8 @@ if [ "$want_tests" = "--tests" ]; then
   # The short fuzz run builds its targets with clang's libFuzzer.
   have clang++ || missing+=(clang)
   compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null || missing+=(libclang-rt-dev)
+  # The score page is loaded in a real browser (headless).
+  have chromium || have chromium-browser || missing+=(chromium)
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi

@@ -1,5 +1,6 @@
-// qnutils bulletin [--ansi] [-o FILE]: the score bulletin a BBS shows its callers, in the
-// BBS's own character set, CP437 with CR LF line ends.
+// qnutils bulletin [--ansi | --html] [-o FILE]: the score bulletin a BBS shows its callers,
+// in the BBS's own character set, CP437 with CR LF line ends; or the same standings as a
+// page for the BBS's web site.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,7 +11,8 @@
 
 #include "cli/commands.h"
 #include "cli/game_files.h"
-#include "empire/count_rows.h"
+#include "cli/score_page.h"
+#include "cli/standings.h"
 
 namespace qn {
 
@@ -18,36 +20,6 @@ namespace {
 
 constexpr std::size_t kWidth = 75;  // rank 4, name 30, score, population, territories 11 each, gaps 2
 constexpr char kDoubleLine = '\xCD', kSingleLine = '\xC4';
-
-struct Standing {
-  int rank;
-  const EmpireRecord* empire;
-  int64_t territories;
-};
-
-// Highest score first; equal scores share a rank (1, 2, 2, 4) and keep their slot order.
-std::vector<Standing> Standings(const EmpireTable& table) {
-  std::vector<Standing> list;
-  for (const EmpireRecord& e : table.slots) {
-    if (!e.InUse()) continue;
-    int64_t territories = 0;
-    for (const CountRow& row : kTerritoryRows) territories += e.Get(row.count);
-    list.push_back({0, &e, territories});
-  }
-  const auto score = [](const Standing& s) { return s.empire->Get(EmpireRecord::kScore); };
-  std::stable_sort(list.begin(), list.end(), [&](const Standing& a, const Standing& b) { return score(a) > score(b); });
-  for (std::size_t i = 0; i < list.size(); ++i)
-    list[i].rank = i > 0 && score(list[i]) == score(list[i - 1]) ? list[i - 1].rank : static_cast<int>(i + 1);
-  return list;
-}
-
-// A name as the caller's terminal will take it: a control byte would move the cursor or
-// start an escape sequence there, so it shows as a space.
-std::string Printable(std::string name) {
-  for (char& ch : name)
-    if (static_cast<uint8_t>(ch) < 0x20 || ch == 0x7F) ch = ' ';
-  return name;
-}
 
 std::string Left(const std::string& text, std::size_t width) {
   return text + std::string(width - std::min(width, text.size()), ' ');
@@ -86,11 +58,11 @@ std::string Render(const std::vector<Standing>& standings, bool ansi) {
   for (const Standing& s : standings) {
     const EmpireRecord& e = *s.empire;
     b.Line(b.Paint("1;36", Right(std::to_string(s.rank), 4)) + "  " +
-           b.Paint("1;32", Left(Printable(e.Get(EmpireRecord::kEmpireName)), 30)) + "  " +
+           b.Paint("1;32", Left(PrintableName(e.Get(EmpireRecord::kEmpireName)), 30)) + "  " +
            b.Paint("1;37", Right(std::to_string(e.Get(EmpireRecord::kScore)), 11) + "  " +
                                Right(std::to_string(e.Get(EmpireRecord::kPopulation)), 11) + "  " +
                                Right(std::to_string(s.territories), 11)));
-    b.Line("      " + b.Paint("32", Printable(e.Get(EmpireRecord::kUserName))));
+    b.Line("      " + b.Paint("32", PrintableName(e.Get(EmpireRecord::kUserName))));
   }
   return b.text();
 }
@@ -123,21 +95,25 @@ bool WriteAtomically(const std::filesystem::path& file, const std::string& text)
 }  // namespace
 
 int BulletinCommand(Command& c) {
-  bool ansi = false;
+  bool ansi = false, html = false;
   std::string outFile;
   for (std::size_t i = 0; i < c.args.size(); ++i) {
     if (c.args[i] == "--ansi") {
       ansi = true;
+    } else if (c.args[i] == "--html") {
+      html = true;
     } else if (c.args[i] == "-o" && i + 1 < c.args.size()) {
       outFile = c.args[++i];
     } else {
       return c.Usage("unexpected \"" + c.args[i] + "\"");
     }
   }
+  if (ansi && html) return c.Usage("--ansi and --html do not go together");
   std::string error;
   const auto table = ReadEmpires(DosFiles(c.dir), error);
   if (!table) return c.Fail(error);
-  const std::string text = Render(Standings(*table), ansi);
+  const std::vector<Standing> standings = Standings(*table);
+  const std::string text = html ? ScorePage(standings, c.clock()) : Render(standings, ansi);
   if (outFile.empty()) {
     c.out << text;
   } else if (!WriteAtomically(outFile, text)) {

@@ -32,10 +32,13 @@ constexpr std::array<Subcommand, 6> kSubcommands = {{
     {"empires", EmpiresCommand, "empires [--json]",
      "Lists the empires in use, in slot order, with every value of the empire display and their\n"
      "forces and territories: an aligned table, or JSON with --json (names in UTF-8).\n"},
-    {"bulletin", BulletinCommand, "bulletin [--ansi] [-o FILE]",
+    {"bulletin", BulletinCommand, "bulletin [--ansi | --html] [-o FILE]",
      "Writes a score bulletin of the empires in use, highest score first, as CP437 text with\n"
      "CR LF line ends (with ANSI colours with --ansi), to standard output or to FILE, which is\n"
-     "replaced whole. A control character in a name is shown as a space.\n"},
+     "replaced whole. A control character in a name is shown as a space.\n"
+     "With --html it writes the same standings as a web page instead: one HTML5 file in UTF-8\n"
+     "with its own style and a bar chart of the scores, no script and nothing to load; names\n"
+     "are shown as plain text, and the footer says when the page was made.\n"},
     {"check", CheckCommand, "check",
      "Reads every game file and prints one line for each thing the game or QNUTILS would trip\n"
      "over; exit code 1 when anything was found. Writes nothing.\n"},

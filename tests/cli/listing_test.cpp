@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -172,6 +174,43 @@ TEST(BulletinCommand, AnsiColoursTheSameTextAndAFileIsReplacedWhole) {
   const Result nowhere = game.Run({"bulletin", "-o", (game.path() / "no" / "such" / "dir").string()});
   EXPECT_EQ(nowhere.exitCode, 1);
   EXPECT_NE(nowhere.err.find("cannot be written"), std::string::npos);
+}
+
+// The page's own content is checked by the unit tests of the page; here the command:
+// the same ranking, the run's clock in the footer, -o, and --ansi refused beside --html.
+TEST(BulletinCommand, HtmlPageToOutputOrFile) {
+  CraftedGame game(kPlayers);
+  const Result r = game.Run({"bulletin", "--html"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("<!DOCTYPE html>\n", 0), 0u);
+  std::vector<std::string> ranked;
+  const std::regex cell("<td class=\"(rank|empire) [a-z]+\" data-label=\"[A-Za-z]+\">([^<]*)</td>");
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), cell); it != std::sregex_iterator(); ++it)
+    ranked.push_back((*it)[2]);
+  const std::vector<std::string> expected = {"1", "Alpha", "1", "Caf\u00E9 " + std::string(25, 'c'), "3", "Foxtrot",
+                                             "4", "The First Colony", "5", "Delta"};
+  EXPECT_EQ(ranked, expected);
+  EXPECT_NE(r.out.find("<time datetime=\"1996-03-01T06:00:00\">1 March 1996, 06:00</time>"), std::string::npos);
+
+  const auto file = game.path().parent_path() / "standings.html";
+  {
+    std::ofstream old(file);
+    old << "an older page" << std::string(20000, 'x');
+  }
+  const Result toFile = game.Run({"bulletin", "--html", "-o", file.string()});
+  ASSERT_EQ(toFile.exitCode, 0) << toFile.err;
+  EXPECT_EQ(toFile.out, "");
+  std::ifstream in(file, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), r.out);
+  // A web server reads the page as another user: it gets the modes of any new file.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  EXPECT_EQ(std::filesystem::status(file).permissions(), static_cast<std::filesystem::perms>(0644 & ~mask));
+
+  const Result both = game.Run({"bulletin", "--ansi", "--html"});
+  EXPECT_EQ(both.exitCode, 2);
+  EXPECT_EQ(both.out, "");
+  EXPECT_EQ(both.err, "qnutils bulletin: --ansi and --html do not go together (see qnutils bulletin --help)\n");
 }
 
 TEST(ListingCommands, WithoutAGameTheySayWhy) {

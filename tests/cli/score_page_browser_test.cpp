@@ -1,0 +1,242 @@
+// The web score page of a game with hostile names, loaded by a real browser (headless
+// Chromium): the names must reach the page's DOM as text and nothing else, and the page
+// must render. Skipped where no Chromium is installed (scripts/deps.sh --tests installs it).
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game_files.h"
+#include "qnutils_process.h"
+
+namespace qn::cli_test {
+namespace {
+
+using namespace expected;
+
+std::string Slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::filesystem::path FindBrowser() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+  for (std::size_t start = 0; start <= dirs.size();) {
+    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+    for (const char* name : {"chromium", "chromium-browser"}) {
+      const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+// Headless Chromium on one page, in a profile and home of its own under `work`, ended
+// (with everything it started) if it has not finished within a minute. Its standard
+// output, and whether it exited with 0.
+struct BrowserRun {
+  bool ok = false;
+  std::string out, err;
+};
+BrowserRun RunBrowser(const std::filesystem::path& browser, const std::filesystem::path& work,
+                      std::vector<std::string> options, const std::filesystem::path& page) {
+  static int runs = 0;
+  const std::filesystem::path profile = work / ("profile" + std::to_string(++runs));
+  std::filesystem::create_directories(profile);
+  std::vector<std::string> argv = {"timeout", "--kill-after=10", "60", browser.string(), "--headless",
+                                   "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                                   "--disable-background-networking", "--disable-component-update",
+                                   "--disable-sync", "--user-data-dir=" + profile.string()};
+  argv.insert(argv.end(), options.begin(), options.end());
+  argv.push_back("file://" + page.string());
+  const std::filesystem::path outFile = work / "browser.out", errFile = work / "browser.err";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = ::open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    ::setenv("HOME", profile.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (profile / "config").c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", (profile / "cache").c_str(), 1);
+    std::vector<char*> cargs;
+    for (std::string& a : argv) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    ::execvp(cargs[0], cargs.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, Slurp(outFile), Slurp(errFile)};
+}
+
+// How the DOM serialiser writes a text node: & < > and the no-break space as references.
+std::string AsDomText(const std::string& utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8.compare(i, 2, "\xC2\xA0") == 0) {
+      out += "&nbsp;";
+      ++i;
+    } else if (utf8[i] == '&') {
+      out += "&amp;";
+    } else if (utf8[i] == '<') {
+      out += "&lt;";
+    } else if (utf8[i] == '>') {
+      out += "&gt;";
+    } else {
+      out += utf8[i];
+    }
+  }
+  return out;
+}
+
+uint32_t Big32(const std::string& s, std::size_t at) {
+  return static_cast<uint32_t>(static_cast<uint8_t>(s[at])) << 24 | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1])) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(s[at + 2])) << 8 | static_cast<uint32_t>(static_cast<uint8_t>(s[at + 3]));
+}
+
+uint32_t Crc32(const std::string& s, std::size_t at, std::size_t n) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (std::size_t i = at; i < at + n; ++i) {
+    crc ^= static_cast<uint8_t>(s[i]);
+    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// A PNG whose chunks are whole and check out, from IHDR to IEND: its width and height,
+// and the bytes of its image data; nothing when it is not one.
+struct Png {
+  uint32_t width = 0, height = 0;
+  std::size_t imageBytes = 0;
+};
+std::optional<Png> ReadPng(const std::string& file) {
+  if (file.compare(0, 8, "\x89PNG\r\n\x1A\n") != 0) return std::nullopt;
+  Png png;
+  bool ended = false;
+  for (std::size_t at = 8; !ended;) {
+    if (at + 12 > file.size()) return std::nullopt;
+    const uint32_t length = Big32(file, at);
+    if (length > file.size() - at - 12) return std::nullopt;
+    const std::string type = file.substr(at + 4, 4);
+    if (Crc32(file, at + 4, length + 4) != Big32(file, at + 8 + length)) return std::nullopt;
+    if (type == "IHDR") {
+      png.width = Big32(file, at + 8);
+      png.height = Big32(file, at + 12);
+    } else if (type == "IDAT") {
+      png.imageBytes += length;
+    }
+    ended = type == "IEND";
+    at += 12 + length;
+  }
+  return png;
+}
+
+struct Name {
+  std::string stored;  // CP437
+  std::string shown;   // UTF-8
+};
+
+const std::vector<std::pair<Name, Name>> kHostile = {  // empire, ruler
+    {{"<script>alert(1)</script>", "<script>alert(1)</script>"},
+     {"\"><img src=x onerror=alert(1)>", "\"><img src=x onerror=alert(1)>"}},
+    {{"javascript:alert(1)", "javascript:alert(1)"}, {"'><svg onload=alert(1)>", "'><svg onload=alert(1)>"}},
+    {{"&amp; &lt;b&gt; & \"quoted\"", "&amp; &lt;b&gt; & \"quoted\""}, {"</td></table><!--", "</td></table><!--"}},
+    {{"Caf\x82 \x81" "ber \xB0\xDB\xFF", "Café über ░█\u00A0"},
+     {std::string("A\x1B[5mB\x07\0C", 9), "A [5mB  C"}},
+};
+
+class ScorePageInBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    browser_ = FindBrowser();
+    if (browser_.empty()) GTEST_SKIP() << "no Chromium installed (scripts/deps.sh --tests installs it)";
+    Bytes empires = NewEmpiresFile(5, 2, 10);
+    char slot = 'B';
+    int32_t score = 900;
+    for (const auto& [empire, ruler] : kHostile) {
+      Put32(empires, Slot(slot) + 62, slot - 'A');
+      PutCounted(empires, Slot(slot), ruler.stored);
+      PutCounted(empires, Slot(slot) + 31, empire.stored);
+      Put32(empires, Slot(slot) + 305, score);
+      ++slot;
+      score -= 200;
+    }
+    game_.Write("QN6REG.DAT", DefaultNamesFile());
+    game_.Write("EMPIRES.QN", empires);
+    game_.Write("GAMESET.QN", NewGamesetFile(1000));
+    page_ = work() / "standings.html";
+    const Result r = game_.Run({"bulletin", "--html", "-o", page_.string()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+  }
+  std::filesystem::path work() const { return game_.path().parent_path(); }
+
+  GameDir game_;
+  std::filesystem::path browser_, page_;
+};
+
+TEST_F(ScorePageInBrowser, NamesReachTheDomAsTextOnly) {
+  const BrowserRun run = RunBrowser(browser_, work(), {"--dump-dom"}, page_);
+  ASSERT_TRUE(run.ok) << run.err;
+  const std::string& dom = run.out;
+  ASSERT_NE(dom.find("</html>"), std::string::npos) << dom;
+
+  // Nothing but the page's own elements: the browser made no element out of a name.
+  for (const char* tag : {"<script", "<img", "<iframe", "<object", "<a ", "<svg onload", "<!--"})
+    EXPECT_EQ(dom.find(tag), std::string::npos) << tag;
+  const auto count = [&](const std::string& s) {
+    std::size_t n = 0;
+    for (std::size_t at = dom.find(s); at != std::string::npos; at = dom.find(s, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<tr>"), 1 + 1 + kHostile.size());  // the heading, the computer empire, the players
+  EXPECT_EQ(count("<td "), 6 * (1 + kHostile.size()));
+  EXPECT_EQ(count("<svg "), 1u);
+  EXPECT_EQ(count("<rect "), 1 + kHostile.size());
+
+  // Each name is the whole text of its own cell and of its bar's label.
+  int rank = 1;
+  for (const auto& [empire, ruler] : kHostile) {
+    SCOPED_TRACE(empire.shown);
+    EXPECT_NE(dom.find("<td class=\"empire name\" data-label=\"Empire\">" + AsDomText(empire.shown) + "</td>"),
+              std::string::npos);
+    EXPECT_NE(dom.find("<td class=\"ruler name\" data-label=\"Ruler\">" + AsDomText(ruler.shown) + "</td>"),
+              std::string::npos);
+    EXPECT_NE(dom.find(">" + std::to_string(rank++) + ". " + AsDomText(empire.shown) + "</text>"), std::string::npos);
+  }
+}
+
+TEST_F(ScorePageInBrowser, RendersAPicture) {
+  const std::filesystem::path shot = work() / "standings.png";
+  const std::filesystem::path blankPage = work() / "blank.html", blankShot = work() / "blank.png";
+  std::ofstream(blankPage) << "<!DOCTYPE html><html><body style=\"background:#000\"></body></html>\n";
+
+  const BrowserRun run = RunBrowser(browser_, work(), {"--screenshot=" + shot.string(), "--window-size=1024,768"}, page_);
+  ASSERT_TRUE(run.ok) << run.err;
+  const BrowserRun blank =
+      RunBrowser(browser_, work(), {"--screenshot=" + blankShot.string(), "--window-size=1024,768"}, blankPage);
+  ASSERT_TRUE(blank.ok) << blank.err;
+
+  const auto png = ReadPng(Slurp(shot));
+  const auto empty = ReadPng(Slurp(blankShot));
+  ASSERT_TRUE(png.has_value());
+  ASSERT_TRUE(empty.has_value());
+  EXPECT_EQ(png->width, 1024u);
+  EXPECT_EQ(png->height, 768u);
+  // Text, table and bars compress far worse than a page of one colour.
+  EXPECT_GT(png->imageBytes, 5 * empty->imageBytes) << png->imageBytes << " vs " << empty->imageBytes;
+}
+
+}  // namespace
+}  // namespace qn::cli_test
