@@ -8,18 +8,20 @@ foreach(program qnutils kvdoor)
   endif()
 endforeach()
 
-# Manual pages are installed compressed, as Debian keeps them; man reads both.
+# Manual pages are installed compressed, as Debian keeps them; man reads both. Their
+# headers carry the project's version.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(QN_MAN_PAGES qnutils.1 kvdoor.1)
 set(QN_MAN_GZ)
 foreach(page ${QN_MAN_PAGES})
   set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/configured/${page} @ONLY)
   add_custom_command(
     OUTPUT ${gz}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}
     # -n: no name or time stamp inside, so the same page gives the same bytes.
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/man/configured/${page} ${PROJECT_BINARY_DIR}/man/${page}
     COMMAND ${GZIP_PROGRAM} -9nf ${PROJECT_BINARY_DIR}/man/${page}
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
+    DEPENDS ${PROJECT_BINARY_DIR}/man/configured/${page}
     VERBATIM)
   list(APPEND QN_MAN_GZ ${gz})
 endforeach()
