@@ -30,16 +30,42 @@ install(FILES ${QN_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(DIRECTORY kvdoor/presets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kvdoor/presets)
 
-set(QN_PACKAGE_CONTACT "QNUTILS maintainers <qnutils@localhost>"
-    CACHE STRING "Maintainer of the Debian package: name and e-mail address")
+# The Debian package: its maintainer must be a real person or team, so there is no
+# default; cpack -G DEB stops with a message when none was given.
+set(QN_PACKAGE_CONTACT "" CACHE STRING "Maintainer of the Debian package: name and e-mail address")
+set(QN_DEB_REVISION 1)
+set(QN_DEB_VERSION ${PROJECT_VERSION}-${QN_DEB_REVISION})
+
+# /usr/share/doc/qnutils: the licence in Debian's machine-readable form and the
+# package's changelog, compressed the same reproducible way as the manual pages.
+set(QN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/qnutils)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/deb/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog.Debian @ONLY)
+set(QN_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+add_custom_command(
+  OUTPUT ${QN_CHANGELOG_GZ}
+  COMMAND ${GZIP_PROGRAM} -9nkf ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+  DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+  VERBATIM)
+add_custom_target(package_docs ALL DEPENDS ${QN_CHANGELOG_GZ})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/copyright ${QN_CHANGELOG_GZ} DESTINATION ${QN_DOC_DIR})
+# The one lintian tag that cannot apply to a package built outside Debian, with the reason.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME qnutils)
+
 set(CPACK_PACKAGE_NAME qnutils)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${QN_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sysop tools of the Quenlor 6 BBS door game")
-set(CPACK_PACKAGE_DESCRIPTION
-    "QNUTILS resets the game and edits its settings, vocabulary and player empires in an 80x25 terminal; KVDOOR converts a BBS drop file into the game's door file DOORFILE.KV.")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Debian shows the description as it stands: lines of at most 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "QNUTILS resets the game and edits its settings, vocabulary and player
+empires in an 80x25 terminal, and offers maintenance subcommands for
+scripts: settings, empire lists in JSON and score bulletins for the BBS.
+KVDOOR converts a BBS drop file into the game's door file DOORFILE.KV.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${QN_DEB_REVISION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # The C and C++ run-time libraries the programs link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/deb/cpack_checks.cmake)
 include(CPack)
