@@ -1,6 +1,7 @@
 #include "demo_game.h"
 
 #include <array>
+#include <filesystem>
 #include <string_view>
 
 #include "data/empire_record.h"
