@@ -8,18 +8,20 @@ foreach(program qnutils kvdoor)
   endif()
 endforeach()
 
-# Manual pages are installed compressed, as Debian keeps them; man reads both.
+# Manual pages are installed compressed, as Debian keeps them; man reads both. Their
+# headers carry the project's version.
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(QN_MAN_PAGES qnutils.1 kvdoor.1)
 set(QN_MAN_GZ)
 foreach(page ${QN_MAN_PAGES})
   set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  configure_file(${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/configured/${page} @ONLY)
   add_custom_command(
     OUTPUT ${gz}
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/man/${page} ${PROJECT_BINARY_DIR}/man/${page}
     # -n: no name or time stamp inside, so the same page gives the same bytes.
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_BINARY_DIR}/man/configured/${page} ${PROJECT_BINARY_DIR}/man/${page}
     COMMAND ${GZIP_PROGRAM} -9nf ${PROJECT_BINARY_DIR}/man/${page}
-    DEPENDS ${PROJECT_SOURCE_DIR}/man/${page}
+    DEPENDS ${PROJECT_BINARY_DIR}/man/configured/${page}
     VERBATIM)
   list(APPEND QN_MAN_GZ ${gz})
 endforeach()
@@ -28,16 +30,42 @@ install(FILES ${QN_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(DIRECTORY kvdoor/presets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kvdoor/presets)
 
-set(QN_PACKAGE_CONTACT "QNUTILS maintainers <qnutils@localhost>"
-    CACHE STRING "Maintainer of the Debian package: name and e-mail address")
+# The Debian package: its maintainer must be a real person or team, so there is no
+# default; cpack -G DEB stops with a message when none was given.
+set(QN_PACKAGE_CONTACT "" CACHE STRING "Maintainer of the Debian package: name and e-mail address")
+set(QN_DEB_REVISION 1)
+set(QN_DEB_VERSION ${PROJECT_VERSION}-${QN_DEB_REVISION})
+
+# /usr/share/doc/qnutils: the licence in Debian's machine-readable form and the
+# package's changelog, compressed the same reproducible way as the manual pages.
+set(QN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/qnutils)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/deb/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog.Debian @ONLY)
+set(QN_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
+add_custom_command(
+  OUTPUT ${QN_CHANGELOG_GZ}
+  COMMAND ${GZIP_PROGRAM} -9nkf ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+  DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
+  VERBATIM)
+add_custom_target(package_docs ALL DEPENDS ${QN_CHANGELOG_GZ})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/copyright ${QN_CHANGELOG_GZ} DESTINATION ${QN_DOC_DIR})
+# The one lintian tag that cannot apply to a package built outside Debian, with the reason.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME qnutils)
+
 set(CPACK_PACKAGE_NAME qnutils)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${QN_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "sysop tools of the Quenlor 6 BBS door game")
-set(CPACK_PACKAGE_DESCRIPTION
-    "QNUTILS resets the game and edits its settings, vocabulary and player empires in an 80x25 terminal; KVDOOR converts a BBS drop file into the game's door file DOORFILE.KV.")
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
+# Debian shows the description as it stands: lines of at most 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "QNUTILS resets the game and edits its settings, vocabulary and player
+empires in an 80x25 terminal, and offers maintenance subcommands for
+scripts: settings, empire lists in JSON and score bulletins for the BBS.
+KVDOOR converts a BBS drop file into the game's door file DOORFILE.KV.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${QN_DEB_REVISION})
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_STRIP_FILES ON)
 # The C and C++ run-time libraries the programs link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/packaging/deb/cpack_checks.cmake)
 include(CPack)

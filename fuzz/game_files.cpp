@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "data/game_data.h"
 #include "fuzz_support.h"
 #include "platform/headless_terminal.h"
 #include "platform/machine.h"
@@ -96,7 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     qn::Machine m(term, 3, [] { return qn::DateTime{1996, 3, 1, 6, 0, 0, 0}; });
     qn::App app(m, qn::DosFiles(dir));
     const int code = qn::RunProgram(m, [&] { qn::MainProgram(app); });
-    if (code != 0 && code != 255) Fail("exit code", std::to_string(code));
+    // A normal end, the stop for a missing data file, or an error report.
+    if (code != 0 && code != qn::kMissingFileExitCode && code != 255) Fail("exit code", std::to_string(code));
   } catch (const qn::ScriptExhausted&) {
     // It waits for a key the walk did not foresee: an end, not a fault.
   } catch (const qn::ProgramHalt&) {

@@ -19,6 +19,8 @@ if [ "$want_tests" = "--tests" ]; then
   # The install tests render the manual pages and build the Debian package.
   have man || missing+=(man-db)
   have dpkg-shlibdeps || missing+=(dpkg-dev)
+  # Debian's checker on the package.
+  have lintian || missing+=(lintian)
   # The short fuzz run builds its targets with clang's libFuzzer.
   have clang++ || missing+=(clang)
   compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null || missing+=(libclang-rt-dev)

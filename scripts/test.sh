@@ -30,7 +30,12 @@ phase() {
   echo "== ${costs[-1]}"
 }
 
-configure() { cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${@:2}" >/dev/null; }
+# The package's tests need its maintainer; an address of the documentation domain
+# for a package that is only checked, never shipped.
+configure() {
+  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQN_PACKAGE_CONTACT="QNUTILS test build <qnutils-test@example.org>" "${@:2}" >/dev/null
+}
 build() { cmake --build "$1" -j "$jobs"; }
 run_tests() { (cd "$1" && ctest --output-on-failure -j "$jobs"); }
 

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "cli/commands.h"
+#include "cli/version.h"
 #include "platform/runtime.h"
 #include "ui/exit_handling.h"
 
@@ -53,6 +54,7 @@ constexpr std::string_view kCommonOptions =
 void ProgramHelp(std::ostream& out) {
   out << "Usage: qnutils                 the interactive utility (needs a terminal)\n";
   for (const Subcommand& s : kSubcommands) out << "       qnutils [-C DIR] " << s.usage << "\n";
+  out << "       qnutils --version      the version of QNUTILS\n";
   out << kCommonOptions;
 }
 
@@ -88,6 +90,9 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
       c.dir = args[++i];
     } else if (a == "--help" || a == "-h") {
       help = true;
+    } else if (a == "--version" && c.name.empty()) {
+      out << "qnutils " << kVersion << "\n";
+      return kCommandOk;
     } else if (c.name.empty() && !a.starts_with("-")) {
       c.name = a;
     } else {

@@ -12,9 +12,14 @@ struct GameState;
 
 inline constexpr char kErrorLogFile[] = "ERRORS.LOG";
 
+// The exit code of the stop for a missing data file: the program did not do what the
+// sysop asked for, and a script must not read the stop as success.
+inline constexpr int kMissingFileExitCode = 1;
+
 // Reads GAMESET.QN and EMPIRES.QN into memory. When either cannot be opened, the two
 // lines of the missing-file message go to the console at its cursor, ERRORS.LOG gets a
-// line, and the program ends with exit code 0 (ProgramHalt).
+// line, and the program ends with kMissingFileExitCode (ProgramHalt) and a reason that
+// names the file and what to do about it.
 void LoadGameData(GameState& state, Console& console);
 
 // Rewrites EMPIRES.QN, then GAMESET.QN, from memory.

@@ -68,6 +68,7 @@ void Runtime::EndWith(const RunError& error) {
 void Runtime::EndWith(const ProgramHalt& halt) {
   exitCode = static_cast<int16_t>(halt.code);
   errorAddr = ErrorAddress{};
+  endNote = halt.reason;
 }
 
 }  // namespace qn

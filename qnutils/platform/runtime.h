@@ -7,6 +7,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace qn {
 
@@ -48,12 +49,15 @@ class RunError : public std::exception {
 [[noreturn]] void RaiseFileError(int code, std::string_view file,
                                  std::source_location where = std::source_location::current());
 
-// An explicit end of the program with an exit code (no error report).
+// An explicit end of the program with an exit code (no error report). A stop for a
+// reason the sysop must act on carries that reason as one line of text.
 struct ProgramHalt {
   int code;
+  std::string reason = {};
 };
 
 [[noreturn]] inline void Halt(int code) { throw ProgramHalt{code}; }
+[[noreturn]] inline void Halt(int code, std::string reason) { throw ProgramHalt{code, std::move(reason)}; }
 
 // The values the exit handlers read and change, and the chain of handlers itself.
 // A handler is installed in front of the previous one: it keeps the old value of
@@ -62,12 +66,16 @@ struct Runtime {
   int16_t exitCode = 0;
   ErrorAddress errorAddr;
   std::function<void()> exitProc;
+  // Why the program stopped, as one line for the sysop once the terminal is given back:
+  // the screen is cleared on the way out. Empty for an ordinary end.
+  std::string endNote;
 
   // Runs the chain as the program ends, the way a DOS run-time does:
   // take the head, clear it, call it; repeat while a handler put another back.
   void RunExitChain();
 
-  // Records how the program ended: an error sets code and address, a halt the code.
+  // Records how the program ended: an error sets code and address, a halt the code and
+  // its reason.
   void EndWith(const RunError& error);
   void EndWith(const ProgramHalt& halt);
 };

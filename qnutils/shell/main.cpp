@@ -25,6 +25,7 @@ int main(int argc, char** argv) {
   }
 
   int code = 255;
+  std::string endNote;
   try {
     qn::Machine machine(*terminal);
     // The first handler installed runs last: the terminal is given back after
@@ -32,6 +33,7 @@ int main(int argc, char** argv) {
     machine.runtime.exitProc = [&] { terminal->Restore(); };
     qn::App app(machine);
     code = qn::RunProgram(machine, [&] { qn::MainProgram(app); });
+    endNote = machine.runtime.endNote;
   } catch (const qn::ProgramHalt& halt) {
     // A signal while the exit handling itself waited for a key.
     code = halt.code & 0xFF;
@@ -40,5 +42,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "qnutils: internal error: %s\n", e.what());
   }
   terminal->Restore();
+  // The windows are gone with the screen: a stop or an error report leaves its reason
+  // where the sysop's shell is.
+  if (!endNote.empty()) std::fprintf(stderr, "qnutils: %s\n", endNote.c_str());
   return code;
 }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <exception>
+#include <string>
 #include <utility>
 
 namespace qn {
@@ -60,6 +61,14 @@ constexpr std::array<Message, 42> kMessages = {{
 
 // The exit code that leaves the other windows on the screen.
 constexpr int16_t kKeepWindowsCode = 32767;
+
+// The error report's number and message, and the file where known: the report itself is
+// gone with the screen when the sysop reads this.
+std::string RunErrorNote(const RunError& error) {
+  std::string note = "run-time error " + std::to_string(error.code()) + " (" + std::string(ErrorMessage(error.code())) + ")";
+  if (!error.file().empty()) note += " on " + error.file();
+  return note;
+}
 
 void ReinstatePreviousHandler(WindowKit& kit) { kit.m.runtime.exitProc = std::move(kit.exitLink()->previous); }
 
@@ -139,6 +148,7 @@ int RunProgram(Machine& m, const std::function<void()>& body) {
     body();
   } catch (const RunError& error) {
     m.runtime.EndWith(error);
+    m.runtime.endNote = RunErrorNote(error);
   } catch (const ProgramHalt& halt) {
     m.runtime.EndWith(halt);
   } catch (...) {

@@ -31,8 +31,8 @@ void WindowExit(WindowKit& kit);
 void InstallWindowExit(WindowKit& kit);
 
 // The program's frame: runs the body, records how it ended (a run-time error, an
-// explicit halt or a normal return), runs the exit chain and returns the process exit
-// code. Any other exception also runs the exit chain first and is then thrown on.
+// explicit halt or a normal return) with the line to tell the sysop afterwards in the
+// run-time's endNote, runs the exit chain and returns the process exit code. Any other exception also runs the exit chain first and is then thrown on.
 int RunProgram(Machine& m, const std::function<void()>& body);
 
 }  // namespace qn

@@ -186,6 +186,12 @@ TEST(CommandLine, HelpUsageAndUnknownSubcommands) {
     EXPECT_EQ(r.exitCode, 0) << sub;
     EXPECT_NE(r.out.find(std::string("qnutils [-C DIR] ") + sub), std::string::npos) << r.out;
   }
+  EXPECT_NE(help.out.find("qnutils --version"), std::string::npos) << help.out;
+  // The version is the build's project version, nothing typed in twice.
+  const Result version = game.Run({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_EQ(version.out, std::string("qnutils ") + QN_PROJECT_VERSION + "\n");
+  EXPECT_EQ(version.err, "");
   EXPECT_EQ(game.Run({"frobnicate"}).exitCode, 2);
   EXPECT_EQ(game.Run({"settings", "extra"}).exitCode, 2);
   EXPECT_TRUE(game.Files().empty());

@@ -1,6 +1,7 @@
 // A run-time error in the real program in a real terminal: a names file cut short by an
 // earlier crash cannot be read at start. The error report shows, a key (or a signal while
-// it waits) ends the program, and the terminal is given back; the file stays as it was.
+// it waits) ends the program, and the terminal is given back with the report's number and
+// message on it; the file stays as it was.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -34,6 +35,8 @@ TEST(ErrorReportInTmux, AKeyClosesTheReportAndTheTerminalIsGivenBack) {
   t.SendKeys("Enter");
   ExpectEndedAndRestored(t, 255);
   EXPECT_EQ(ReadFile(t.dir() + "/QN6REG.DAT"), kCutNames);
+  // The report is gone with the screen; what it said stays on the terminal.
+  EXPECT_TRUE(HasLine(t, "qnutils: run-time error 100 (Disk read error.) on QN6REG.DAT")) << t.Text();
 }
 
 TEST(ErrorReportInTmux, ASignalWhileTheReportWaitsEndsTheProgramAsWell) {

@@ -61,6 +61,11 @@ inline std::string ProgramThenShell(const std::string& prefix = "") {
                   "; echo \"exit=$?\" > exit.tmp; stty -a > stty.txt; mv exit.tmp exit.txt; exec sleep 60";
 }
 
+// Whether the pane, with wrapped lines joined, shows `text` within a few seconds.
+inline bool HasLine(TmuxSession& t, const std::string& text) {
+  return t.WaitFor([&] { return t.JoinedText().find(text) != std::string::npos; });
+}
+
 inline int ProgramPid(TmuxSession& t) {
   const std::string file = t.dir() + "/qn.pid";
   EXPECT_TRUE(t.WaitFor([&] { return !ReadFile(file).empty(); }));

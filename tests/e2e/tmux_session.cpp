@@ -111,6 +111,7 @@ std::string TmuxSession::Tmux(const std::string& args) {
 }
 
 std::string TmuxSession::Text() { return Tmux("capture-pane -p"); }
+std::string TmuxSession::JoinedText() { return Tmux("capture-pane -p -J"); }
 std::vector<PaneRow> TmuxSession::Cells() { return ParseCapture(Tmux("capture-pane -p -e -N")); }
 std::string TmuxSession::Format(const std::string& fmt) { return Tmux("display-message -p " + Quote(fmt)); }
 void TmuxSession::SendKeys(const std::string& keys) { Tmux("send-keys " + keys); }

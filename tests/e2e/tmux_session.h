@@ -32,6 +32,7 @@ class TmuxSession {
   ~TmuxSession();
 
   std::string Text();                 // plain text of the pane
+  std::string JoinedText();           // the same with lines the terminal wrapped joined again
   std::vector<PaneRow> Cells();       // text with colours
   std::string Format(const std::string& fmt);  // tmux display-message -p
   void SendKeys(const std::string& keys);      // tmux key names, e.g. "Down"

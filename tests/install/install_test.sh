@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs the build the way a sysop would, into a temporary place of its own, and checks that
 # the installed programs run and their manual pages render.
-#   install_test.sh install BUILD_DIR   cmake --install into a temporary prefix
-#   install_test.sh package BUILD_DIR   cpack -G DEB, then the package's files unpacked
+#   install_test.sh install BUILD_DIR VERSION CONTACT   cmake --install into a temporary prefix
+#   install_test.sh package BUILD_DIR VERSION CONTACT   cpack -G DEB, then the package's files unpacked
+#   install_test.sh lintian BUILD_DIR VERSION CONTACT   cpack -G DEB, then Debian's checker on it
+# VERSION is the project's version, CONTACT the package's maintainer the build was
+# configured with (-DQN_PACKAGE_CONTACT); without one there is no package to make, and
+# the package's tests are skipped (exit code 77).
 set -euo pipefail
 mode=$1
 build=$2
+version=$3
+contact=${4:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/qn-install-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -16,21 +22,58 @@ run_logged() {
   "$@" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "$*"; }
 }
 
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+make_deb() {
+  [ -n "$contact" ] || skip "configure with -DQN_PACKAGE_CONTACT=\"Name <address>\" to make the Debian package"
+  run_logged cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg"
+  debs=("$work"/pkg/*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
+  deb=${debs[0]}
+}
+
 case $mode in
+  lintian)
+    command -v lintian >/dev/null || skip "lintian is missing (package lintian; scripts/deps.sh --tests installs it)"
+    make_deb
+    as_root=()
+    [ "$(id -u)" -ne 0 ] || as_root=(--allow-root)
+    # Every tag of error or warning level fails; the lower levels are shown only.
+    if ! lintian "${as_root[@]}" --fail-on error,warning --display-info "$deb" >"$work/lintian" 2>&1; then
+      cat "$work/lintian" >&2
+      fail "lintian found errors or warnings"
+    fi
+    cat "$work/lintian"
+    echo "lintian: no error, no warning"
+    exit 0
+    ;;
   install)
     run_logged cmake --install "$build" --prefix "$work/prefix"
     root=$work/prefix
     ;;
   package)
-    run_logged cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg"
-    debs=("$work"/pkg/*.deb)
-    [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
-    [ "$(dpkg-deb -f "${debs[0]}" Package)" = qnutils ] || fail "package name"
-    dpkg-deb -x "${debs[0]}" "$work/unpacked"
+    make_deb
+    [ "$(dpkg-deb -f "$deb" Package)" = qnutils ] || fail "package name"
+    [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
+    [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] || fail "maintainer $(dpkg-deb -f "$deb" Maintainer)"
+    dpkg-deb -x "$deb" "$work/unpacked"
     root=$work/unpacked/usr
+    # The licence in Debian's machine-readable form, and the changelog of this version.
+    grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+      "$root/share/doc/qnutils/copyright" || fail "copyright file"
+    zcat "$root/share/doc/qnutils/changelog.Debian.gz" | head -n 1 | grep -qF "qnutils ($version-1) " ||
+      fail "changelog: $(zcat "$root/share/doc/qnutils/changelog.Debian.gz" | head -n 1)"
     ;;
   *) fail "unknown mode $mode" ;;
 esac
+
+# The one version, in the program and in both manual pages' headers.
+[ "$("$root/bin/qnutils" --version)" = "qnutils $version" ] || fail "qnutils --version: $("$root/bin/qnutils" --version)"
+for page in qnutils kvdoor; do
+  zcat "$root/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"qnutils $version\"" || fail "man $page: no version"
+done
 
 # KVDOOR: the help text and exit code 0; the ready setup files beside it.
 help=$("$root/bin/kvdoor" help) || fail "kvdoor help ended with exit code $?"

@@ -47,15 +47,18 @@ struct GameDataTest : ::testing::Test {
     opened.clear();
   }
 
-  // Runs the load and returns the exit code of the stop, or -1 when it did not stop.
+  // Runs the load and returns the exit code of the stop, or -1 when it did not stop;
+  // the reason it gives is kept in stopReason.
   int LoadStopCode() {
     try {
       LoadGameData(state, machine.console);
     } catch (const ProgramHalt& halt) {
+      stopReason = halt.reason;
       return halt.code;
     }
     return -1;
   }
+  std::string stopReason;
 
   std::string ScreenRow(int row) const { return RowText(machine.video.Page(0), row); }
   static std::string Padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
@@ -67,16 +70,18 @@ struct GameDataTest : ::testing::Test {
 
 TEST_F(GameDataTest, MissingSettingsFileStopsBeforeTheEmpireFile) {
   WriteBytes(dir / "EMPIRES.QN", Bytes(28350, 0));
-  EXPECT_EQ(LoadStopCode(), 0);
+  EXPECT_EQ(LoadStopCode(), kMissingFileExitCode);
   EXPECT_EQ(ScreenRow(11), Padded(kSettingsScreenLine));  // at the cursor of the window
   EXPECT_EQ(ScreenRow(12), Padded(kSecondScreenLine));
   EXPECT_EQ(machine.console.WhereY(), 4);
   EXPECT_EQ(Log(), kSettingsLogLine);
   EXPECT_EQ(opened, (std::vector<std::string>{"GAMESET.QN", "ERRORS.LOG", "ERRORS.LOG"}));  // append, then create
+  EXPECT_EQ(stopReason,
+            "GAMESET.QN is missing from the game directory: start a game with \"Reset Quenlor 6\" or `qnutils reset --yes`");
 }
 
 TEST_F(GameDataTest, BothMissingGiveTheSettingsStopOnly) {
-  EXPECT_EQ(LoadStopCode(), 0);
+  EXPECT_EQ(LoadStopCode(), kMissingFileExitCode);
   EXPECT_EQ(ScreenRow(11), Padded(kSettingsScreenLine));
   EXPECT_EQ(Log(), kSettingsLogLine);
 }
@@ -85,17 +90,22 @@ TEST_F(GameDataTest, MissingEmpireFileIsLoggedAfterWhatTheLogHeld) {
   MakeGame();
   std::filesystem::remove(dir / "EMPIRES.QN");
   WriteBytes(dir / "ERRORS.LOG", BytesOf("earlier line\r\n\x1A"));
-  EXPECT_EQ(LoadStopCode(), 0);
+  EXPECT_EQ(LoadStopCode(), kMissingFileExitCode);
   EXPECT_EQ(ScreenRow(11), Padded(kEmpiresScreenLine));
   EXPECT_EQ(ScreenRow(12), Padded(kSecondScreenLine));
   EXPECT_EQ(Log(), "earlier line\r\n" + kEmpiresLogLine);
+  EXPECT_TRUE(stopReason.starts_with("EMPIRES.QN is missing from the game directory")) << stopReason;
 }
 
 TEST_F(GameDataTest, AReadOnlyDataFileCountsAsMissing) {
   MakeGame();
   MakeReadOnly(dir / "GAMESET.QN");
-  EXPECT_EQ(LoadStopCode(), 0);
+  EXPECT_EQ(LoadStopCode(), kMissingFileExitCode);
   EXPECT_EQ(Log(), kSettingsLogLine);
+  // The reason left for the sysop does not send a game that is there to a reset.
+  EXPECT_EQ(stopReason,
+            "GAMESET.QN cannot be opened for reading and writing (access denied: check its owner and permissions); "
+            "the game in it is left as it is");
 }
 
 TEST_F(GameDataTest, AShortEmpireFileIsAReadErrorWithoutALogLine) {

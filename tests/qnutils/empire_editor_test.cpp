@@ -5,6 +5,7 @@
 #include <csignal>
 #include <vector>
 
+#include "data/game_data.h"
 #include "empire_test_support.h"
 #include "platform/snapshot.h"
 
@@ -128,11 +129,12 @@ TEST(EmpireEditorStops, AMissingDataFileStopsWithItsMessageInTheLog) {
     GameRun run;
     std::filesystem::remove(run.dir / c.missing);
     run.OpenEditor();
-    EXPECT_EQ(run.RunToEnd(), 0);
+    EXPECT_EQ(run.RunToEnd(), kMissingFileExitCode);
     EXPECT_EQ(run.term.keysLeft(), 0u);
     const Bytes log = run.File("ERRORS.LOG");
     EXPECT_EQ(std::string(log.begin(), log.end()), c.logLine);
     EXPECT_EQ(run.app.kit.TopWindow, nullptr);
+    EXPECT_TRUE(run.m.runtime.endNote.starts_with(std::string(c.missing) + " is missing")) << run.m.runtime.endNote;
     // Nothing is saved on the way out.
     EXPECT_FALSE(run.Exists(c.missing));
     const bool settingsMissing = std::string(c.missing) == "GAMESET.QN";

@@ -231,6 +231,34 @@ TEST_F(ExitTest, RunProgramEndsAndExitCodes) {
   }
 }
 
+// The report and the windows are gone when the sysop looks again: the end leaves one
+// line to print once the terminal is given back.
+TEST(ExitNote, TheEndLeavesWhatHappenedForTheShell) {
+  struct Case {
+    const char* name;
+    std::function<void()> end;
+    std::string note;
+  };
+  const Case cases[] = {
+      {"normal return", [] {}, ""},
+      {"quit", [] { Halt(0); }, ""},
+      {"stop with a reason", [] { Halt(1, "GAMESET.QN is missing"); }, "GAMESET.QN is missing"},
+      {"error on a file", [] { RaiseFileError(100, "QN6REG.DAT"); }, "run-time error 100 (Disk read error.) on QN6REG.DAT"},
+      {"error on no file", [] { RaiseRunError(200); }, "run-time error 200 (Division by zero.)"},
+      {"number without a message", [] { RaiseRunError(18); }, "run-time error 18 (Unknown error.)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessTerminal t;
+    Machine mm{t};
+    WindowKit k{mm};
+    t.Later();
+    t.Press(keys::Enter);  // for the report, where there is one
+    RunProgram(mm, c.end);
+    EXPECT_EQ(mm.runtime.endNote, c.note);
+  }
+}
+
 TEST_F(ExitTest, ErrorReportOverAWindowDestroyedByUnwinding) {
   term.Later();
   term.Press(keys::Enter);

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "data/game_data.h"
 #include "fault_kinds.h"
 #include "game_files.h"
 #include "program_test_support.h"
@@ -59,7 +60,7 @@ const char* NameOf(Outcome o) {
   switch (o) {
     case Outcome::ErrorReport: return "error report, exit 255";
     case Outcome::Ignored: return "ignored, the run goes on";
-    case Outcome::MissingFileStop: return "missing-file stop, exit 0";
+    case Outcome::MissingFileStop: return "missing-file stop, exit 1";
   }
   return "?";
 }
@@ -222,6 +223,7 @@ Scenario MissingEmpiresFile() {
              {"GAMESET.QN", ex::NewGamesetFile(1000)},
              {"ERRORS.LOG", BytesOf(s.keptLog + "\x1A")}};
   s.script.Pick(kFullEditor);
+  s.exitCode = kMissingFileExitCode;
   s.changed = {"ERRORS.LOG"};
   s.between = {{"ERRORS.LOG", BytesOf(s.keptLog)}};  // cut at the Ctrl-Z, the line not added
   return s;
@@ -233,6 +235,7 @@ Scenario EmptyDirectory() {
   Scenario s;
   s.name = "EmptyDirectory";
   s.script.Pick(kFullEditor);
+  s.exitCode = kMissingFileExitCode;
   s.changed = {"QN6REG.DAT", "ERRORS.LOG"};
   s.between = {{"ERRORS.LOG", Bytes{}}};  // made, but its line could not be written
   return s;
@@ -433,7 +436,7 @@ TEST_P(FaultInjection, EveryCallFailsInTurnAndTheRunEndsAsTheRulesSay) {
           EXPECT_EQ(r.files, ExpectedAfterTestedCall(s, call, want.outcome, old, clean.files));
           break;
         case Outcome::MissingFileStop:
-          EXPECT_EQ(r.exitCode, 0);
+          EXPECT_EQ(r.exitCode, kMissingFileExitCode);
           EXPECT_EQ(r.files, ExpectedAfterTestedCall(s, call, want.outcome, old, clean.files));
           break;
       }
