@@ -71,6 +71,14 @@ std::string LeaveScreen(Charset charset) {
   return std::string(kLeaveScreen);
 }
 
+WireMeans WireMeansFor(std::string_view term, bool insideTmux) {
+  // xterm and the terminals that take its name, the Linux console: their terminfo entries
+  // have bce. tmux erases in the current background since 2.3, whatever TERM it sets.
+  const bool erase = term.starts_with("xterm") || term == "linux" || term.starts_with("linux-") ||
+                     term.starts_with("tmux") || (insideTmux && term.starts_with("screen"));
+  return WireMeans{erase};
+}
+
 std::string SgrParams(uint8_t attr, Palette palette) { return Join(FullParams(ColoursOf(attr, palette))); }
 
 void AnsiWriter::Invalidate() {
@@ -154,8 +162,8 @@ void AnsiWriter::SetAttr(std::string& out, uint8_t attr) {
   attr_ = attr;
 }
 
-void AnsiWriter::MoveTo(std::string& out, int row, int col) {
-  if (row == row_ && col == col_) return;
+std::string AnsiWriter::MoveSequence(int row, int col) const {
+  if (row == row_ && col == col_) return {};
   // Every form that gets there from where the cursor is; the shortest wins.
   std::vector<std::string> ways;
   if (row_ == row) {
@@ -178,8 +186,81 @@ void AnsiWriter::MoveTo(std::string& out, int row, int col) {
   } else {
     ways.push_back(kCsi + Num(row) + ';' + Num(col) + 'H');
   }
-  out += *std::min_element(ways.begin(), ways.end(),
+  return *std::min_element(ways.begin(), ways.end(),
                            [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+}
+
+void AnsiWriter::MoveTo(std::string& out, int row, int col) {
+  out += MoveSequence(row, col);
+  row_ = row;
+  col_ = col;
+}
+
+namespace {
+
+// Cells that show as a blank: a space, and character 0, which every character set sends as
+// one. (0xFF is a no-break space, a character of its own in UTF-8.)
+bool IsBlank(uint8_t ch) { return ch == 0x20 || ch == 0x00; }
+
+// Writing blanks after an erase needs a cursor movement to go on; a few bytes are kept in
+// hand for it.
+constexpr std::size_t kMoveAllowance = 3;
+
+// Cells written again in place of a cursor movement: no more than this many.
+constexpr int kMaxRewrite = 8;
+
+}  // namespace
+
+int AnsiWriter::EraseBlanks(std::string& out, const Frame& frame, int row, int col, bool full) {
+  // A blank shows only its background: blanks of one background are erased together, and
+  // the foreground in force stays.
+  const uint8_t back = frame.cells[CellOffset(col, row) + 1] & 0xF0;
+  int lastChanged = col;
+  int end = col;
+  while (end < kScreenCols) {
+    const int at = CellOffset(end + 1, row);
+    if (!IsBlank(frame.cells[at]) || (frame.cells[at + 1] & 0xF0) != back) break;
+    ++end;
+    if (full || shown_->cells[at] != frame.cells[at] || shown_->cells[at + 1] != frame.cells[at + 1]) lastChanged = end;
+  }
+  // To the end of the row EL is shortest; elsewhere ECH covers up to the last changed blank.
+  const bool toEnd = end == kScreenCols;
+  const int count = (toEnd ? end : lastChanged) - col + 1;
+  const std::string erase = toEnd ? kCsi + "K" : kCsi + (count == 1 ? "" : Num(count)) + 'X';
+  std::size_t written = 0;  // what writing the blanks would cost
+  for (int c = col; c < col + count; ++c) {
+    written += charset_ == Charset::Utf8 ? Cp437ToUtf8(frame.cells[CellOffset(c, row)]).size() : 1;
+  }
+  if (erase.size() + kMoveAllowance >= written) return 0;
+  MoveTo(out, row, col);
+  SetAttr(out, static_cast<uint8_t>(attr_ < 0 ? frame.cells[CellOffset(col, row) + 1] : (attr_ & 0x0F) | back));
+  out += erase;
+  return toEnd ? kScreenCols : lastChanged;
+}
+
+void AnsiWriter::Advance(std::string& out, const Frame& frame, int row, int col) {
+  const std::string move = MoveSequence(row, col);
+  if (row == row_ && col_ > 0 && col > col_ && col - col_ <= kMaxRewrite && attr_ >= 0) {
+    // Every cell on the way shows what the frame holds by now (unchanged, or written or
+    // erased in this pass): writing it again changes nothing but the cursor.
+    std::string again;
+    const bool lineSet = lineSet_;
+    bool sameColours = true;
+    for (int c = col_; c < col && sameColours; ++c) {
+      const int at = CellOffset(c, row);
+      // A blank shows the same with any foreground.
+      sameColours = frame.cells[at + 1] == attr_ ||
+                    (IsBlank(frame.cells[at]) && (frame.cells[at + 1] & 0xF0) == (attr_ & 0xF0));
+      if (sameColours) PutChar(again, frame.cells[at]);
+    }
+    if (sameColours && again.size() <= move.size()) {
+      out += again;
+      col_ = col;
+      return;
+    }
+    lineSet_ = lineSet;
+  }
+  out += move;
   row_ = row;
   col_ = col;
 }
@@ -210,7 +291,13 @@ std::string AnsiWriter::Render(const Frame& frame) {
           PutLastCellOfScreen(out, frame);
           continue;
         }
-        MoveTo(out, row, col);
+        if (means_.eraseInColour && IsBlank(ch)) {
+          if (const int last = EraseBlanks(out, frame, row, col, full)) {
+            col = last;  // the cursor stays where the erase began
+            continue;
+          }
+        }
+        Advance(out, frame, row, col);
         SetAttr(out, attr);
         PutChar(out, ch);
         // With autowrap off the cursor stays in the last column; where exactly is up to
@@ -232,6 +319,10 @@ std::string AnsiWriter::Render(const Frame& frame) {
   ShowCursor(out, frame.cursorVisible);
   shown_ = frame;
   return out;
+}
+
+AnsiWriter WriterForTerm(std::string_view term, Charset charset, bool insideTmux) {
+  return AnsiWriter(PaletteForTerm(term, charset), charset, LineDrawingForTerm(term), WireMeansFor(term, insideTmux));
 }
 
 std::string SizeNoticeText(int cols, int rows) {

@@ -37,6 +37,21 @@ enum class Palette {
 // every terminal that gets the CP437 character set.
 Palette PaletteForTerm(std::string_view term, Charset charset = Charset::Utf8);
 
+// Means of saving bytes that only some terminals have. Each is used only for the terminal
+// kinds known to have it; every other terminal gets what any ANSI terminal understands.
+struct WireMeans {
+  // ECH (CSI n X) and EL (CSI K) blank cells in the current background colour ("back
+  // colour erase"), so a run of blanks costs a few bytes instead of one per cell.
+  bool eraseInColour = false;
+  bool operator==(const WireMeans&) const = default;
+};
+
+// The means of a terminal by its TERM: the erase for xterm and its kin, the Linux console
+// and tmux (TERM tmux..., or screen... with `insideTmux`, as tmux sets it by default);
+// nothing for GNU screen, which erases in the default colours unless told otherwise, and
+// nothing for every terminal not checked.
+WireMeans WireMeansFor(std::string_view term, bool insideTmux);
+
 // The SGR parameters that select an attribute's colours alone, e.g. "97;44".
 std::string SgrParams(uint8_t attr, Palette palette);
 
@@ -60,8 +75,8 @@ std::string LeaveScreen(Charset charset);
 class AnsiWriter {
  public:
   explicit AnsiWriter(Palette palette = Palette::Ansi16, Charset charset = Charset::Utf8,
-                      LineDrawing lines = LineDrawing::Vt100)
-      : palette_(palette), charset_(charset), lines_(lines) {}
+                      LineDrawing lines = LineDrawing::Vt100, WireMeans means = {})
+      : palette_(palette), charset_(charset), lines_(lines), means_(means) {}
 
   // The bytes that change what the terminal shows into `frame`. Remembers `frame` as
   // what the terminal now shows. Empty when nothing changed.
@@ -73,9 +88,18 @@ class AnsiWriter {
 
   Palette palette() const { return palette_; }
   Charset charset() const { return charset_; }
+  WireMeans means() const { return means_; }
 
  private:
+  // The shortest sequence that takes the cursor from where it is to (row, col).
+  std::string MoveSequence(int row, int col) const;
   void MoveTo(std::string& out, int row, int col);
+  // Erases the blanks from `col` on when that is cheaper than writing them; the column of
+  // the last cell taken care of, or 0 when nothing was erased.
+  int EraseBlanks(std::string& out, const Frame& frame, int row, int col, bool full);
+  // Reaches (row, col) by writing the cells on the way again when that is shorter than
+  // any cursor movement.
+  void Advance(std::string& out, const Frame& frame, int row, int col);
   void SetAttr(std::string& out, uint8_t attr);
   void PutChar(std::string& out, uint8_t ch);
   void PutLastCellOfScreen(std::string& out, const Frame& frame);
@@ -84,12 +108,17 @@ class AnsiWriter {
   Palette palette_;
   Charset charset_;
   LineDrawing lines_;
+  WireMeans means_;
   bool lineSet_ = false;        // the terminal is in the VT100 line-drawing set
   std::optional<Frame> shown_;  // what the terminal shows, if known
   int attr_ = -1;               // attribute in force on the terminal, -1 unknown
   int row_ = 0, col_ = 0;       // terminal cursor (1-based), 0 unknown
   int cursorShown_ = -1;        // 1 shown, 0 hidden, -1 unknown
 };
+
+// The writer for a terminal: its TERM, the character set chosen for it, and whether it
+// runs inside tmux.
+AnsiWriter WriterForTerm(std::string_view term, Charset charset, bool insideTmux = false);
 
 // The one-line notice shown while the terminal is smaller than 80x25.
 std::string SizeNoticeText(int cols, int rows);

@@ -85,7 +85,7 @@ TEST(AnsiWriterTest, MovesTheCursorTheShortestWay) {
   EXPECT_EQ(w.Render(f),
             "\x1b[?25l"
             "\x1b[3;2Hx"   // absolute
-            "\x1b[Cx"      // one to the right
+            " x"           // one to the right: the blank on the way written again is shorter
             "\r\nx"        // start of the next row
             "\x1b[6Hx"     // row alone when the column is 1
             "\x1b[78Cx"    // forward on the row
@@ -109,7 +109,7 @@ TEST(AnsiWriterTest, HidesAndShowsTheCursor) {
   f.cursorVisible = false;
   EXPECT_EQ(w.Render(f), "\x1b[?25l");
   Put(f, 3, 1, 'x', 0x07);
-  EXPECT_EQ(w.Render(f), "\x1b[2Cx");  // already hidden: no more cursor sequences
+  EXPECT_EQ(w.Render(f), "  x");  // already hidden: no more cursor sequences
   f.cursorVisible = true;
   f.cursorCol = 5;
   f.cursorRow = 2;
