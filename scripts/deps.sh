@@ -22,6 +22,10 @@ if [ "$want_tests" = "--tests" ]; then
   # The short fuzz run builds its targets with clang's libFuzzer.
   have clang++ || missing+=(clang)
   compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null || missing+=(libclang-rt-dev)
+  # The writer's picture test and its fuzz target decode its bytes with libvterm.
+  [ -f /usr/include/vterm.h ] || missing+=(libvterm-dev)
+  # The byte benchmark (bench/ui.sh) measures against ncurses; the programs never link it.
+  [ -f /usr/include/ncursesw/curses.h ] || [ -f /usr/include/curses.h ] || missing+=(libncurses-dev)
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi
