@@ -32,6 +32,7 @@ targets=(
   "number_input"
   "real48 -max_len=24"
   "game_files -max_len=40000"
+  "wire_picture -max_len=4096"
 )
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
