@@ -12,14 +12,11 @@ namespace {
 struct Kind {
   const char* term;
   qn::Charset charset;
-  bool insideTmux;
 };
 
 constexpr Kind kKinds[] = {
-    {"xterm-256color", qn::Charset::Utf8, false}, {"vt220", qn::Charset::Utf8, false},
-    {"linux", qn::Charset::Utf8, false},          {"screen", qn::Charset::Utf8, true},
-    {"xterm", qn::Charset::Ascii, false},         {"vt52", qn::Charset::Ascii, false},
-    {"syncterm", qn::Charset::Cp437, false},
+    {"xterm-256color", qn::Charset::Utf8}, {"vt220", qn::Charset::Utf8}, {"linux", qn::Charset::Utf8},
+    {"xterm", qn::Charset::Ascii},         {"vt52", qn::Charset::Ascii}, {"syncterm", qn::Charset::Cp437},
 };
 
 }  // namespace
@@ -28,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const Kind& k = kKinds[data[0] % (sizeof kKinds / sizeof kKinds[0])];
   qn::picture::FrameMaker make(std::vector<uint8_t>(data + 1, data + size));
-  qn::AnsiWriter w = qn::WriterForTerm(k.term, k.charset, k.insideTmux);
+  qn::AnsiWriter w = qn::WriterForTerm(k.term, k.charset);
   const qn::LineDrawing lines = qn::LineDrawingForTerm(k.term);
   qn::picture::VtermScreen screen(k.charset);
   screen.Feed(qn::EnterScreen(k.charset));

@@ -15,6 +15,8 @@
 // visible and autowrap stays on; the writer never relies on where a wrap leaves the cursor.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,17 +42,16 @@ Palette PaletteForTerm(std::string_view term, Charset charset = Charset::Utf8);
 // Means of saving bytes that only some terminals have. Each is used only for the terminal
 // kinds known to have it; every other terminal gets what any ANSI terminal understands.
 struct WireMeans {
-  // ECH (CSI n X) and EL (CSI K) blank cells in the current background colour ("back
+  // ECH (CSI n X), EL (CSI K) and ED (CSI J) blank cells in the current colours ("back
   // colour erase"), so a run of blanks costs a few bytes instead of one per cell.
   bool eraseInColour = false;
   bool operator==(const WireMeans&) const = default;
 };
 
-// The means of a terminal by its TERM: the erase for xterm and its kin, the Linux console
-// and tmux (TERM tmux..., or screen... with `insideTmux`, as tmux sets it by default);
-// nothing for GNU screen, which erases in the default colours unless told otherwise, and
-// nothing for every terminal not checked.
-WireMeans WireMeansFor(std::string_view term, bool insideTmux);
+// The means of a terminal by its TERM: the erase for xterm and its kin and the Linux
+// console; nothing inside tmux or GNU screen (`insideMultiplexer`: TMUX or STY is set),
+// whatever TERM says, nor for any terminal not checked.
+WireMeans WireMeansFor(std::string_view term, bool insideMultiplexer = false);
 
 // The SGR parameters that select an attribute's colours alone, e.g. "97;44".
 std::string SgrParams(uint8_t attr, Palette palette);
@@ -96,7 +97,13 @@ class AnsiWriter {
   void MoveTo(std::string& out, int row, int col);
   // Erases the blanks from `col` on when that is cheaper than writing them; the column of
   // the last cell taken care of, or 0 when nothing was erased.
-  int EraseBlanks(std::string& out, const Frame& frame, int row, int col, bool full);
+  int EraseBlanks(std::string& out, const Frame& frame, int row, int col);
+  bool EraseBelowToo(const Frame& frame, int row, uint8_t attr) const;
+  // While a frame is drawn: whether the terminal's cell at byte offset `at` differs from
+  // the frame's (a space and character 0 both show as a blank), and noting what a range of
+  // cells shows now.
+  bool Differs(const Frame& frame, int at) const;
+  void Shows(int from, int to, uint8_t ch, uint8_t attr);
   // Reaches (row, col) by writing the cells on the way again when that is shorter than
   // any cursor movement.
   void Advance(std::string& out, const Frame& frame, int row, int col);
@@ -111,14 +118,18 @@ class AnsiWriter {
   WireMeans means_;
   bool lineSet_ = false;        // the terminal is in the VT100 line-drawing set
   std::optional<Frame> shown_;  // what the terminal shows, if known
+  // What it shows while a frame is being drawn, and the cells not known at all.
+  std::array<uint8_t, kCellBytes> now_{};
+  std::bitset<kScreenCols * kScreenRows> unknown_;
+  static constexpr int kAttrReset = -2;  // no attribute, but every SGR setting off
   int attr_ = -1;               // attribute in force on the terminal, -1 unknown
   int row_ = 0, col_ = 0;       // terminal cursor (1-based), 0 unknown
   int cursorShown_ = -1;        // 1 shown, 0 hidden, -1 unknown
 };
 
 // The writer for a terminal: its TERM, the character set chosen for it, and whether it
-// runs inside tmux.
-AnsiWriter WriterForTerm(std::string_view term, Charset charset, bool insideTmux = false);
+// runs inside tmux or GNU screen.
+AnsiWriter WriterForTerm(std::string_view term, Charset charset, bool insideMultiplexer = false);
 
 // The one-line notice shown while the terminal is smaller than 80x25.
 std::string SizeNoticeText(int cols, int rows);

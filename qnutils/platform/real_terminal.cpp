@@ -73,7 +73,7 @@ class PosixTerminal final : public RealTerminal {
         owned_(ownedFd),
         cooked_(cooked),
         charset_(charset),
-        writer_(WriterForTerm(Env("TERM"), charset, !Env("TMUX").empty())),
+        writer_(WriterForTerm(Env("TERM"), charset, !Env("TMUX").empty() || !Env("STY").empty())),
         decoder_(KeyDecoder::EscDelayFrom(std::getenv("ESCDELAY")), charset),
         clock_(Clock::now()) {
     EnterRawMode();

@@ -45,7 +45,8 @@ TEST(AnsiWriterTest, ColoursFollowTheBiosOrderWithBrightBackgrounds) {
 
 TEST(AnsiWriterTest, FirstFrameRepaintsEverything) {
   AnsiWriter w;
-  std::string want = "\x1b[0m\x1b[2J\x1b[?25l\x1b[H\x1b[0;37;40m";
+  // Right after the reset no SGR is in force: the colours need no "0;" of their own.
+  std::string want = "\x1b[0m\x1b[2J\x1b[?25l\x1b[H\x1b[37;40m";
   for (int row = 1; row <= 25; ++row) want += (row > 1 ? "\r\n" : "") + std::string(80, ' ');
   want += "\x1b[H\x1b[?25h";
   EXPECT_EQ(w.Render(Filled(' ', 0x07)), want);
@@ -159,7 +160,7 @@ TEST(AnsiWriterTest, Cp437SendsBytesAndOnlyWhatBbsTerminalsKnow) {
   // Writing the last column wraps at once on these terminals: every row starts afresh,
   // and the last cell of the screen is pushed into place by an inserted blank, since
   // writing it would scroll the screen.
-  std::string want = "\x1b[0m\x1b[2J\x1b[H\x1b[0;37;40m" + std::string(80, ' ');
+  std::string want = "\x1b[0m\x1b[2J\x1b[H\x1b[37;40m" + std::string(80, ' ');
   for (int row = 2; row <= 24; ++row) want += "\x1b[" + std::to_string(row) + "H" + std::string(80, ' ');
   want += "\x1b[25H" + std::string(79, ' ') + "\b \b\x1b[@ " + "\x1b[H";
   const std::string first = w.Render(blank);

@@ -105,8 +105,7 @@ class VtermScreen {
 };
 
 // Every cell (and the cursor, when shown) where the screen differs from the frame, one
-// line each; empty when the picture is the same. A blank's foreground is not part of the
-// picture.
+// line each; empty when the picture is the same.
 inline std::string Differences(const Frame& frame, const VtermScreen& screen, const AnsiWriter& w,
                                LineDrawing lines) {
   std::string out;
@@ -116,8 +115,7 @@ inline std::string Differences(const Frame& frame, const VtermScreen& screen, co
       const char32_t want = ExpectedGlyph(frame.cells[at], w.charset(), lines);
       const int fg = frame.cells[at + 1] & 0x0F, bg = frame.cells[at + 1] >> 4;
       const auto got = screen.At(col, row, w.palette());
-      // A blank shows no foreground: the writer may leave any there.
-      if (got.ch != want || (got.fg != fg && want != U' ') || got.bg != bg) {
+      if (got.ch != want || got.fg != fg || got.bg != bg) {
         out += "cell " + std::to_string(col) + "," + std::to_string(row) + ": want U+" + std::to_string(want) + " " +
                std::to_string(fg) + "/" + std::to_string(bg) + ", shows U+" + std::to_string(got.ch) + " " +
                std::to_string(got.fg) + "/" + std::to_string(got.bg) + "\n";

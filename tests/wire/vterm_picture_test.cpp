@@ -16,28 +16,25 @@ using picture::VtermScreen;
 struct Kind {
   const char* term;
   Charset charset;
-  bool insideTmux;
 };
 
 // Each character set with each palette, line drawing and set of means a terminal gets.
 const Kind kKinds[] = {
-    {"xterm-256color", Charset::Utf8, false},  // erase in colour
-    {"vt220", Charset::Utf8, false},           // nothing beyond plain ANSI
-    {"linux", Charset::Utf8, false},           // bold and blink brighten; erase
-    {"screen", Charset::Utf8, true},           // tmux: erase
-    {"screen", Charset::Utf8, false},          // GNU screen: no erase
-    {"xterm", Charset::Ascii, false},          // VT100 line drawing, erase
-    {"vt52", Charset::Ascii, false},           // plain lines
-    {"syncterm", Charset::Cp437, false},       // CP437 bytes, BBS wrapping
+    {"xterm-256color", Charset::Utf8},  // erase in colour
+    {"vt220", Charset::Utf8},           // nothing beyond plain ANSI
+    {"linux", Charset::Utf8},           // bold and blink brighten; erase
+    {"xterm", Charset::Ascii},          // VT100 line drawing, erase
+    {"vt52", Charset::Ascii},           // plain lines
+    {"syncterm", Charset::Cp437},       // CP437 bytes, BBS wrapping
 };
 
 TEST(WirePicture, RandomFramePairsShowTheSameInEveryCharacterSetAndWithEveryMeans) {
   for (const Kind& k : kKinds) {
     for (uint32_t run = 0; run < 150; ++run) {
-      SCOPED_TRACE(std::string(k.term) + (k.insideTmux ? " in tmux" : "") + ", charset " +
+      SCOPED_TRACE(std::string(k.term) + ", charset " +
                    std::to_string(static_cast<int>(k.charset)) + ", run " + std::to_string(run));
       FrameMaker make(run);
-      AnsiWriter w = WriterForTerm(k.term, k.charset, k.insideTmux);
+      AnsiWriter w = WriterForTerm(k.term, k.charset);
       const LineDrawing lines = LineDrawingForTerm(k.term);
       VtermScreen screen(k.charset);
       screen.Feed(EnterScreen(k.charset));
@@ -60,13 +57,13 @@ TEST(WirePicture, RandomFramePairsShowTheSameInEveryCharacterSetAndWithEveryMean
 TEST(WirePicture, EraseGoesOnlyToTerminalsKnownToEraseInColour) {
   const struct {
     const char* term;
-    bool insideTmux;
+    bool insideMultiplexer;
     bool erase;
   } cases[] = {
-      {"xterm", false, true},        {"xterm-256color", false, true}, {"linux", false, true},
-      {"tmux-256color", false, true}, {"screen-256color", true, true}, {"screen-256color", false, false},
-      {"putty", false, false},       {"syncterm", false, false},      {"ansi", false, false},
-      {"vt100", false, false},       {"", false, false},               {"linuxish", false, false},
+      {"xterm", false, true},          {"xterm-256color", false, true}, {"linux", false, true},
+      {"xterm", true, false},          {"tmux-256color", false, false}, {"screen", false, false},
+      {"putty", false, false},         {"syncterm", false, false},      {"ansi", false, false},
+      {"vt100", false, false},         {"", false, false},              {"linuxish", false, false},
   };
   // A red screen that turns blue: nothing but blank runs change.
   Frame red, blue;
@@ -77,14 +74,16 @@ TEST(WirePicture, EraseGoesOnlyToTerminalsKnownToEraseInColour) {
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
-    EXPECT_EQ(WireMeansFor(c.term, c.insideTmux).eraseInColour, c.erase);
-    AnsiWriter w = WriterForTerm(c.term, Charset::Utf8, c.insideTmux);
+    EXPECT_EQ(WireMeansFor(c.term, c.insideMultiplexer).eraseInColour, c.erase);
+    AnsiWriter w = WriterForTerm(c.term, Charset::Utf8, c.insideMultiplexer);
     w.Render(red);
     const std::string bytes = w.Render(blue);
-    // Every row erased to its end in the new colour, or every blank written.
-    EXPECT_EQ(bytes.find("\x1b[K") != std::string::npos, c.erase) << testing::PrintToString(bytes);
-    EXPECT_LT(bytes.size(), c.erase ? 25u * 10u : 2200u);
-    EXPECT_GE(bytes.size(), c.erase ? 25u : 2000u);
+    // The whole screen erased at once in the new colour, or every blank written.
+    EXPECT_EQ(bytes, c.erase ? "\x1b[?25l\x1b[44m\x1b[J\x1b[?25h" : bytes);
+    if (!c.erase) {
+      EXPECT_LT(bytes.size(), 2200u);
+      EXPECT_GE(bytes.size(), 2000u);
+    }
   }
 }
 
