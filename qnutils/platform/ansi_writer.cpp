@@ -167,30 +167,35 @@ void AnsiWriter::SetAttr(std::string& out, uint8_t attr) {
 
 std::string AnsiWriter::MoveSequence(int row, int col) const {
   if (row == row_ && col == col_) return {};
-  // Every form that gets there from where the cursor is; the shortest wins.
-  std::vector<std::string> ways;
+  // Every form that gets there from where the cursor is; the shortest (the first of equals)
+  // wins. Drawing a frame asks this for nearly every change, so no list is built.
+  std::string best;
+  bool have = false;
+  const auto consider = [&](std::string way) {
+    if (!have || way.size() < best.size()) best = std::move(way);
+    have = true;
+  };
   if (row_ == row) {
-    if (col == 1) ways.push_back("\r");
-    if (col_ > 0 && col > col_) ways.push_back(kCsi + (col - col_ == 1 ? "" : Num(col - col_)) + 'C');
-    if (col_ > 0 && col == col_ - 1) ways.push_back("\b");
-    if (col_ > 0 && col < col_) ways.push_back(kCsi + (col_ - col == 1 ? "" : Num(col_ - col)) + 'D');
+    if (col == 1) consider("\r");
+    if (col_ > 0 && col > col_) consider(kCsi + (col - col_ == 1 ? "" : Num(col - col_)) + 'C');
+    if (col_ > 0 && col == col_ - 1) consider("\b");
+    if (col_ > 0 && col < col_) consider(kCsi + (col_ - col == 1 ? "" : Num(col_ - col)) + 'D');
     // Cursor horizontal absolute is not ANSI.SYS's: BBS terminals get CUP instead.
-    if (charset_ != Charset::Cp437) ways.push_back(kCsi + (col == 1 ? "" : Num(col)) + 'G');
+    if (charset_ != Charset::Cp437) consider(kCsi + (col == 1 ? "" : Num(col)) + 'G');
   }
-  if (row_ > 0 && row == row_ + 1 && col == 1) ways.push_back("\r\n");  // never on the last row
+  if (row_ > 0 && row == row_ + 1 && col == 1) consider("\r\n");  // never on the last row
   if (row_ > 0 && col_ == col && row != row_) {
     const int d = row > row_ ? row - row_ : row_ - row;
-    ways.push_back(kCsi + (d == 1 ? "" : Num(d)) + (row > row_ ? 'B' : 'A'));
+    consider(kCsi + (d == 1 ? "" : Num(d)) + (row > row_ ? 'B' : 'A'));
   }
   if (row == 1 && col == 1) {
-    ways.push_back(kCsi + "H");
+    consider(kCsi + "H");
   } else if (col == 1) {
-    ways.push_back(kCsi + Num(row) + 'H');
+    consider(kCsi + Num(row) + 'H');
   } else {
-    ways.push_back(kCsi + Num(row) + ';' + Num(col) + 'H');
+    consider(kCsi + Num(row) + ';' + Num(col) + 'H');
   }
-  return *std::min_element(ways.begin(), ways.end(),
-                           [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  return best;
 }
 
 void AnsiWriter::MoveTo(std::string& out, int row, int col) {
@@ -264,6 +269,12 @@ int AnsiWriter::EraseBlanks(std::string& out, const Frame& frame, int row, int c
 // ED from the end of this row on blanks the rows below as well: worth it when a whole row
 // below needs these blanks, and it wipes nothing below that already shows right.
 bool AnsiWriter::EraseBelowToo(const Frame& frame, int row, uint8_t attr) const {
+  // Nearly always the row right below tells at once that it is not worth it.
+  if (row == kScreenRows) return false;
+  for (int c = 1; c <= kScreenCols; ++c) {
+    const int at = CellOffset(c, row + 1);
+    if ((!IsBlank(frame.cells[at]) || frame.cells[at + 1] != attr) && !Differs(frame, at)) return false;
+  }
   bool gain = false;
   for (int r = row + 1; r <= kScreenRows; ++r) {
     bool wholeRow = true, rowChanges = false;
