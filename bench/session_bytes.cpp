@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "curses_peer.h"
-#include "platform/ansi_writer.h"
+#include "terminal/ansi_writer.h"
 #include "session.h"
 
 namespace {

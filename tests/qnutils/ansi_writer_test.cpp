@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ansi_writer.h"
+#include "terminal/ansi_writer.h"
 
 namespace qn {
 namespace {

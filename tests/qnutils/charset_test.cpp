@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/charset.h"
+#include "terminal/charset.h"
 #include "platform/cp437.h"
 
 namespace qn {

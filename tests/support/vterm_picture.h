@@ -11,7 +11,7 @@
 
 #include <vterm.h>
 
-#include "platform/ansi_writer.h"
+#include "terminal/ansi_writer.h"
 #include "platform/cp437.h"
 
 namespace qn::picture {

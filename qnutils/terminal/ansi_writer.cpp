@@ -1,4 +1,4 @@
-#include "platform/ansi_writer.h"
+#include "terminal/ansi_writer.h"
 
 #include <algorithm>
 #include <cstring>

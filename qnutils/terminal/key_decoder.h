@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/charset.h"
+#include "terminal/charset.h"
 #include "platform/terminal.h"
 
 namespace qn {

@@ -7,7 +7,7 @@
 // moves the cursor with the shortest sequence that gets there, and changes the colours
 // only when the attribute does. Attributes are shown with 16 foreground and 16 background
 // colours; bit 7 is a bright background, never blinking. Characters are CP437, sent in the
-// terminal's character set (platform/charset.h); no control byte ever reaches the terminal
+// terminal's character set (terminal/charset.h); no control byte ever reaches the terminal
 // from a cell.
 //
 // A CP437 (ANSI-BBS) terminal gets only what such terminals understand: cursor position,
@@ -22,7 +22,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/charset.h"
+#include "terminal/charset.h"
 #include "platform/terminal.h"
 
 namespace qn {
