@@ -41,6 +41,11 @@ passed=0 failed=0
 report=()
 for line in "${targets[@]}"; do
   read -r target options <<<"$line"
+  if [ ! -x "$PWD/$build/fuzz/fuzz_$target" ]; then
+    # wire_picture needs libvterm (scripts/deps.sh --tests installs it).
+    echo "== fuzz_$target: skipped: not built here"
+    continue
+  fi
   work=$PWD/$build/fuzz-work/$target
   mkdir -p "$work/corpus" "$work/findings"
   before=$(find "$work/findings" -type f | wc -l)
