@@ -26,6 +26,10 @@ if [ "$want_tests" = "--tests" ]; then
   compgen -G "/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-*.a" >/dev/null || missing+=(libclang-rt-dev)
   # The score page is loaded in a real browser (headless).
   have chromium || have chromium-browser || missing+=(chromium)
+  # The writer's picture test and its fuzz target decode its bytes with libvterm.
+  [ -f /usr/include/vterm.h ] || missing+=(libvterm-dev)
+  # The byte benchmark (bench/ui.sh) measures against ncurses; the programs never link it.
+  [ -f /usr/include/ncursesw/curses.h ] || [ -f /usr/include/curses.h ] || missing+=(libncurses-dev)
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi

@@ -32,6 +32,7 @@ targets=(
   "number_input"
   "real48 -max_len=24"
   "game_files -max_len=40000"
+  "wire_picture -max_len=4096"
 )
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
@@ -40,6 +41,11 @@ passed=0 failed=0
 report=()
 for line in "${targets[@]}"; do
   read -r target options <<<"$line"
+  if [ ! -x "$PWD/$build/fuzz/fuzz_$target" ]; then
+    # wire_picture needs libvterm (scripts/deps.sh --tests installs it).
+    echo "== fuzz_$target: skipped: not built here"
+    continue
+  fi
   work=$PWD/$build/fuzz-work/$target
   mkdir -p "$work/corpus" "$work/findings"
   before=$(find "$work/findings" -type f | wc -l)

@@ -91,7 +91,7 @@ std::optional<uint8_t> UnicodeToCp437(char32_t cp) {
   if (cp < 0x7F) return static_cast<uint8_t>(cp);
   const auto& e = Reverse().entries;
   auto it = std::lower_bound(e.begin(), e.end(), std::pair<char32_t, uint8_t>{cp, 0});
-  if (it != e.end() && it->first == cp && it->second >= 0x80) return it->second;
+  if (it != e.end() && it->first == cp && (it->second >= 0x80 || it->second == 0x7F)) return it->second;
   return std::nullopt;
 }
 

@@ -14,7 +14,8 @@ char32_t Cp437ToUnicode(uint8_t byte);
 // The UTF-8 bytes of that glyph.
 std::string_view Cp437ToUtf8(uint8_t byte);
 // The CP437 byte of a typed Unicode character, if it has one. Control characters map to
-// themselves, so the program still sees Enter, Escape and Backspace as their codes.
+// themselves, so the program still sees Enter, Escape and Backspace as their codes; the
+// pictures of 0x01..0x1F have none, and ⌂ is 0x7F.
 std::optional<uint8_t> UnicodeToCp437(char32_t cp);
 // A whole CP437 text as UTF-8.
 std::string Cp437TextToUtf8(std::string_view text);

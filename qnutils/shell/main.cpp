@@ -8,7 +8,7 @@
 
 #include "cli/command_line.h"
 #include "platform/machine.h"
-#include "platform/real_terminal.h"
+#include "terminal/real_terminal.h"
 #include "shell/app.h"
 #include "shell/main_menu.h"
 #include "ui/exit_handling.h"

@@ -94,15 +94,18 @@ TEST(SetCommand, ChangesUnderTheEditorsChecksOrNotAtAll) {
   game.Write("QN6REG.DAT", names);
 
   for (const char* bad : {"turns_per_day=101", "market_land=10001", "coverts_per_day=abc", "transport=Ships",
-                          "weak_force=\xF0\x9F\x99\x82", "bank=a\tb"}) {
+                          "weak_force=\xF0\x9F\x99\x82", "bank=a\tb", "bank=a\x7F" "b", "bank=\u263A"}) {
     const Result r = game.Run({"set", "turns_per_day=7", bad});
     EXPECT_EQ(r.exitCode, 2) << bad;
     EXPECT_EQ(game.Read("QN6REG.DAT"), names) << bad;
   }
 
   const std::string forty(40, 'w');
-  const Result r = game.Run({"set", "market_land=10000", "weak_force=" + forty, "money_territory_2=Gruben \u00dc"});
+  // A DEL character is a control character; ⌂ is CP437's printable 0x7F.
+  const Result r = game.Run({"set", "market_land=10000", "weak_force=" + forty, "money_territory_2=Gruben \u00dc",
+                             "bank=Fab \u2302 Works"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  ex::PutCounted(names, ex::names::kBank, "Fab \x7F Works");
   ex::Put32(names, ex::names::kMarketLand, 10000);
   ex::PutCounted(names, ex::names::kWeakForce, std::string(30, 'w'));
   ex::PutCounted(names, ex::names::kTerritoryB, "Gruben \x9A");

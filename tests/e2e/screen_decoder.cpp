@@ -185,12 +185,32 @@ class Replay {
       case 'J':
         if (n[0] == 2) {
           s_.cells.fill(DecodedCell{U' ', Attr()});
+        } else if (n[0] == 0) {  // from the cursor to the end of the screen
+          Blank((row_ - 1) * DecodedScreen::kCols + (col_ - 1), DecodedScreen::kCols * DecodedScreen::kRows);
         } else {
           s_.unknown.push_back(whole);
         }
         break;
+      case 'K':  // from the cursor to the end of the row
+        if (n[0] == 0) {
+          Blank((row_ - 1) * DecodedScreen::kCols + (col_ - 1), row_ * DecodedScreen::kCols);
+        } else {
+          s_.unknown.push_back(whole);
+        }
+        break;
+      case 'X': {  // that many cells from the cursor, within the row
+        const int from = (row_ - 1) * DecodedScreen::kCols + (col_ - 1);
+        Blank(from, std::min(from + count, row_ * DecodedScreen::kCols));
+        break;
+      }
       default: s_.unknown.push_back(whole);
     }
+  }
+
+  // Cells [from, to) erased in the colours in force; the cursor stays.
+  void Blank(int from, int to) {
+    std::fill(s_.cells.begin() + from, s_.cells.begin() + to, DecodedCell{U' ', Attr()});
+    pending_ = false;
   }
 
   void InsertBlanks(int count) {

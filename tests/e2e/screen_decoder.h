@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/charset.h"
+#include "terminal/charset.h"
 
 namespace qn::e2e {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/ansi_writer.h"
+#include "terminal/ansi_writer.h"
 
 namespace qn {
 namespace {
@@ -45,7 +45,8 @@ TEST(AnsiWriterTest, ColoursFollowTheBiosOrderWithBrightBackgrounds) {
 
 TEST(AnsiWriterTest, FirstFrameRepaintsEverything) {
   AnsiWriter w;
-  std::string want = "\x1b[0m\x1b[2J\x1b[?25l\x1b[H\x1b[0;37;40m";
+  // Right after the reset no SGR is in force: the colours need no "0;" of their own.
+  std::string want = "\x1b[0m\x1b[2J\x1b[?25l\x1b[H\x1b[37;40m";
   for (int row = 1; row <= 25; ++row) want += (row > 1 ? "\r\n" : "") + std::string(80, ' ');
   want += "\x1b[H\x1b[?25h";
   EXPECT_EQ(w.Render(Filled(' ', 0x07)), want);
@@ -85,7 +86,7 @@ TEST(AnsiWriterTest, MovesTheCursorTheShortestWay) {
   EXPECT_EQ(w.Render(f),
             "\x1b[?25l"
             "\x1b[3;2Hx"   // absolute
-            "\x1b[Cx"      // one to the right
+            " x"           // one to the right: the blank on the way written again is shorter
             "\r\nx"        // start of the next row
             "\x1b[6Hx"     // row alone when the column is 1
             "\x1b[78Cx"    // forward on the row
@@ -109,7 +110,7 @@ TEST(AnsiWriterTest, HidesAndShowsTheCursor) {
   f.cursorVisible = false;
   EXPECT_EQ(w.Render(f), "\x1b[?25l");
   Put(f, 3, 1, 'x', 0x07);
-  EXPECT_EQ(w.Render(f), "\x1b[2Cx");  // already hidden: no more cursor sequences
+  EXPECT_EQ(w.Render(f), "  x");  // already hidden: no more cursor sequences
   f.cursorVisible = true;
   f.cursorCol = 5;
   f.cursorRow = 2;
@@ -159,7 +160,7 @@ TEST(AnsiWriterTest, Cp437SendsBytesAndOnlyWhatBbsTerminalsKnow) {
   // Writing the last column wraps at once on these terminals: every row starts afresh,
   // and the last cell of the screen is pushed into place by an inserted blank, since
   // writing it would scroll the screen.
-  std::string want = "\x1b[0m\x1b[2J\x1b[H\x1b[0;37;40m" + std::string(80, ' ');
+  std::string want = "\x1b[0m\x1b[2J\x1b[H\x1b[37;40m" + std::string(80, ' ');
   for (int row = 2; row <= 24; ++row) want += "\x1b[" + std::to_string(row) + "H" + std::string(80, ' ');
   want += "\x1b[25H" + std::string(79, ' ') + "\b \b\x1b[@ " + "\x1b[H";
   const std::string first = w.Render(blank);

@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
-#include "platform/charset.h"
+#include "terminal/charset.h"
 #include "platform/cp437.h"
 
 namespace qn {
@@ -72,6 +73,48 @@ TEST(CharsetTest, CodesetOfALocaleName) {
   EXPECT_EQ(CodesetOfLocaleName("C.utf8"), "utf8");
   EXPECT_EQ(CodesetOfLocaleName("C"), "");
   EXPECT_EQ(CodesetOfLocaleName("POSIX"), "");
+}
+
+TEST(CharsetTest, LocaleCodesetFollowsTheFirstVariableSet) {
+  // Names of locales that are not installed here: the name alone tells the set.
+  const struct {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    bool utf8;
+  } cases[] = {
+      {nullptr, nullptr, "xx_YY.UTF-8", true},         {"xx_YY.ISO-8859-1", nullptr, "xx_YY.UTF-8", false},
+      {"", "xx_YY.utf8@euro", "C", true},               {nullptr, "C", "xx_YY.UTF-8", false},
+      {nullptr, nullptr, "POSIX", false},               {nullptr, nullptr, nullptr, false},
+  };
+  const char* names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+  std::string saved[3];
+  bool had[3];
+  for (int i = 0; i < 3; ++i) {
+    const char* v = std::getenv(names[i]);
+    had[i] = v != nullptr;
+    if (v) saved[i] = v;
+  }
+  for (const auto& c : cases) {
+    const char* values[] = {c.lcAll, c.lcCtype, c.lang};
+    for (int i = 0; i < 3; ++i) {
+      if (values[i]) {
+        setenv(names[i], values[i], 1);
+      } else {
+        unsetenv(names[i]);
+      }
+    }
+    std::string error;
+    EXPECT_EQ(ChooseCharset(nullptr, "xterm", LocaleCodeset(), error), c.utf8 ? Charset::Utf8 : Charset::Ascii)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " " << (c.lang ? c.lang : "-");
+  }
+  for (int i = 0; i < 3; ++i) {
+    if (had[i]) {
+      setenv(names[i], saved[i].c_str(), 1);
+    } else {
+      unsetenv(names[i]);
+    }
+  }
 }
 
 TEST(CharsetTest, ControlPicturesGetAPrintableCp437Form) {

@@ -85,6 +85,8 @@ TEST(Cp437, GlyphsRoundTripAndControlsShowAsPictures) {
   EXPECT_EQ(UnicodeToCp437(U'é'), 0x82);
   EXPECT_EQ(UnicodeToCp437(U'\r'), 13);
   EXPECT_EQ(UnicodeToCp437(U'€'), std::nullopt);
+  EXPECT_EQ(UnicodeToCp437(U'⌂'), 0x7F);  // printable; the pictures of the controls are not
+  EXPECT_EQ(UnicodeToCp437(U'☺'), std::nullopt);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace qn {
 namespace {
@@ -53,10 +53,12 @@ const std::vector<Case> kCases = {
     {"\x1b[11~", {F(1)}}, {"\x1b[12~", {F(2)}}, {"\x1b[13~", {F(3)}}, {"\x1b[14~", {F(4)}}, {"\x1b[15~", {F(5)}},
     {"\x1b[17~", {F(6)}}, {"\x1b[18~", {F(7)}}, {"\x1b[19~", {F(8)}}, {"\x1b[20~", {F(9)}}, {"\x1b[21~", {F(10)}},
     {"\x1b[[A", {F(1)}}, {"\x1b[[B", {F(2)}}, {"\x1b[[C", {F(3)}}, {"\x1b[[D", {F(4)}}, {"\x1b[[E", {F(5)}},
-    // Backspace and Enter in both forms; CR LF (and telnet's CR NUL) is one Enter.
+    // Backspace in both forms; CR LF (and telnet's CR NUL) is one Enter; a lone LF is
+    // Ctrl-J, code 10, which nothing takes for Enter.
     {"\x7f", {Backspace}}, {"\x08", {Backspace}},
-    {"\r", {Enter}}, {"\n", {Enter}}, {"\r\n", {Enter}},
-    {"\n\r", {Enter, Enter}}, {"\r\r\n", {Enter, Enter}}, {"a\nb", {Char('a'), Enter, Char('b')}},
+    {"\r", {Enter}}, {"\r\n", {Enter}}, {"\n", {Char(10)}},
+    {"\n\r", {Char(10), Enter}}, {"\r\r\n", {Enter, Enter}}, {"\r\n\n", {Enter, Char(10)}},
+    {"a\nb", {Char('a'), Char(10), Char('b')}},
     // Ordinary keys, including control codes DOS also gives.
     {"x", {Char('x')}}, {"\t", {Tab}}, {"\x01", {Char(1)}}, {"[O", {Char('['), Char('O')}},
     // Escape alone, and Escape followed at once by a key that starts no sequence.
@@ -77,6 +79,7 @@ const std::vector<Case> kCases = {
     {"\xc3\x9f", {Char(0xE1)}},           // ß
     {"\xc2\xa0", {Char(0xFF)}},           // no-break space
     {"\xe2\x98\xba", {}},                 // ☺ is a control code in CP437: never typed as one
+    {"\xe2\x8c\x82", {Char(0x7F)}},       // ⌂ is the printable 0x7F, not Backspace
     {"\xe2\x82\xac", {}},                 // €
     {"\xf0\x9f\x98\x80", {}},             // an emoji
     {"\xc0\xafx", {Char('x')}},           // overlong '/'
@@ -161,12 +164,12 @@ TEST(KeyDecoderTest, PauseLongerThanTheDelaySplitsEscapeFromWhatFollows) {
   EXPECT_EQ(Show(Drain(d)), Show({Escape, Char('['), Char('1'), Char('~')}));
 }
 
-TEST(KeyDecoderTest, CrAndALaterLfAreTwoEnters) {
+TEST(KeyDecoderTest, ALfLongAfterACrIsCtrlJ) {
   KeyDecoder d;
   d.Feed("\r");
   d.Elapsed(1000);
   d.Feed("\n");
-  EXPECT_EQ(Show(Drain(d)), Show({Enter, Enter}));
+  EXPECT_EQ(Show(Drain(d)), Show({Enter, Char(10)}));
 }
 
 TEST(KeyDecoderTest, EscDelayComesFromTheEnvironmentValue) {

@@ -16,9 +16,9 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/ansi_writer.h"
+#include "terminal/ansi_writer.h"
 #include "platform/machine.h"
-#include "platform/real_terminal.h"
+#include "terminal/real_terminal.h"
 #include "platform/runtime.h"
 #include "ui/line_input.h"
 

@@ -1,4 +1,4 @@
-#include "platform/real_terminal.h"
+#include "terminal/real_terminal.h"
 
 #include <cerrno>
 #include <chrono>
@@ -11,11 +11,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/ansi_writer.h"
-#include "platform/charset.h"
-#include "platform/key_decoder.h"
+#include "terminal/ansi_writer.h"
+#include "terminal/charset.h"
+#include "terminal/key_decoder.h"
 #include "platform/runtime.h"
-#include "platform/terminal_signals.h"
+#include "terminal/terminal_signals.h"
 
 namespace qn {
 
@@ -73,7 +73,7 @@ class PosixTerminal final : public RealTerminal {
         owned_(ownedFd),
         cooked_(cooked),
         charset_(charset),
-        writer_(PaletteForTerm(Env("TERM"), charset), charset, LineDrawingForTerm(Env("TERM"))),
+        writer_(WriterForTerm(Env("TERM"), charset, !Env("TMUX").empty() || !Env("STY").empty())),
         decoder_(KeyDecoder::EscDelayFrom(std::getenv("ESCDELAY")), charset),
         clock_(Clock::now()) {
     EnterRawMode();

@@ -1,6 +1,6 @@
 // The terminal the sysop runs the program in: raw keys decoded to DOS keys, the screen
 // drawn with ANSI sequences and CP437 characters in the terminal's character set (UTF-8,
-// CP437 or ASCII, platform/charset.h), sending only what changed.
+// CP437 or ASCII, terminal/charset.h), sending only what changed.
 #pragma once
 
 #include <memory>

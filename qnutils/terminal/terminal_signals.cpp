@@ -1,4 +1,4 @@
-#include "platform/terminal_signals.h"
+#include "terminal/terminal_signals.h"
 
 #include <cerrno>
 #include <csignal>

@@ -41,10 +41,11 @@ bool IsCp437Term(std::string_view term);
 // and the ANSI-BBS terminals (their line characters are CP437 bytes).
 LineDrawing LineDrawingForTerm(std::string_view term);
 
-// The character set of the locale the environment names (LC_ALL, LC_CTYPE, LANG), as
-// the C library reads it. A locale that is not installed here still tells its character
-// set by its name ("en_GB.UTF-8"): the terminal on the far end of an SSH login shows
-// that set whatever this machine has installed.
+// The character set of the locale the environment names (LC_ALL, LC_CTYPE, LANG, the
+// first that is set), as the C library would take it. A locale's name that carries its
+// character set ("en_GB.UTF-8") is believed without loading the locale, installed here or
+// not: the terminal on the far end of an SSH login shows that set whatever this machine
+// has installed. "C" and "POSIX" are ASCII; a name without a set is looked up.
 std::string LocaleCodeset();
 // The character set part of a locale name: "UTF-8" for "en_GB.UTF-8@euro", "" for "C".
 std::string_view CodesetOfLocaleName(std::string_view name);

@@ -1,4 +1,4 @@
-#include "platform/ansi_writer.h"
+#include "terminal/ansi_writer.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,6 +71,17 @@ std::string LeaveScreen(Charset charset) {
   return std::string(kLeaveScreen);
 }
 
+WireMeans WireMeansFor(std::string_view term, bool insideMultiplexer) {
+  // xterm and the terminals that take its name, and the Linux console: their terminfo
+  // entries have bce. Inside tmux or GNU screen the multiplexer is the terminal whatever
+  // TERM says: screen erases in the default colours, and tmux erases in colour but the
+  // cells it erases at a row's end cannot be read back from it (capture-pane drops them),
+  // so it is left unchecked.
+  const bool erase =
+      !insideMultiplexer && (term.starts_with("xterm") || term == "linux" || term.starts_with("linux-"));
+  return WireMeans{erase};
+}
+
 std::string SgrParams(uint8_t attr, Palette palette) { return Join(FullParams(ColoursOf(attr, palette))); }
 
 void AnsiWriter::Invalidate() {
@@ -136,7 +147,7 @@ void AnsiWriter::SetAttr(std::string& out, uint8_t attr) {
   std::vector<int> params;
   if (attr_ < 0) {
     params = FullParams(want);
-    params.insert(params.begin(), 0);
+    if (attr_ != kAttrReset) params.insert(params.begin(), 0);
   } else {
     const Colours have = ColoursOf(static_cast<uint8_t>(attr_), palette_);
     if ((have.bold && !want.bold) || (have.blink && !want.blink)) {
@@ -154,32 +165,153 @@ void AnsiWriter::SetAttr(std::string& out, uint8_t attr) {
   attr_ = attr;
 }
 
-void AnsiWriter::MoveTo(std::string& out, int row, int col) {
-  if (row == row_ && col == col_) return;
-  // Every form that gets there from where the cursor is; the shortest wins.
-  std::vector<std::string> ways;
+std::string AnsiWriter::MoveSequence(int row, int col) const {
+  if (row == row_ && col == col_) return {};
+  // Every form that gets there from where the cursor is; the shortest (the first of equals)
+  // wins. Drawing a frame asks this for nearly every change, so no list is built.
+  std::string best;
+  bool have = false;
+  const auto consider = [&](std::string way) {
+    if (!have || way.size() < best.size()) best = std::move(way);
+    have = true;
+  };
   if (row_ == row) {
-    if (col == 1) ways.push_back("\r");
-    if (col_ > 0 && col > col_) ways.push_back(kCsi + (col - col_ == 1 ? "" : Num(col - col_)) + 'C');
-    if (col_ > 0 && col == col_ - 1) ways.push_back("\b");
-    if (col_ > 0 && col < col_) ways.push_back(kCsi + (col_ - col == 1 ? "" : Num(col_ - col)) + 'D');
+    if (col == 1) consider("\r");
+    if (col_ > 0 && col > col_) consider(kCsi + (col - col_ == 1 ? "" : Num(col - col_)) + 'C');
+    if (col_ > 0 && col == col_ - 1) consider("\b");
+    if (col_ > 0 && col < col_) consider(kCsi + (col_ - col == 1 ? "" : Num(col_ - col)) + 'D');
     // Cursor horizontal absolute is not ANSI.SYS's: BBS terminals get CUP instead.
-    if (charset_ != Charset::Cp437) ways.push_back(kCsi + (col == 1 ? "" : Num(col)) + 'G');
+    if (charset_ != Charset::Cp437) consider(kCsi + (col == 1 ? "" : Num(col)) + 'G');
   }
-  if (row_ > 0 && row == row_ + 1 && col == 1) ways.push_back("\r\n");  // never on the last row
+  if (row_ > 0 && row == row_ + 1 && col == 1) consider("\r\n");  // never on the last row
   if (row_ > 0 && col_ == col && row != row_) {
     const int d = row > row_ ? row - row_ : row_ - row;
-    ways.push_back(kCsi + (d == 1 ? "" : Num(d)) + (row > row_ ? 'B' : 'A'));
+    consider(kCsi + (d == 1 ? "" : Num(d)) + (row > row_ ? 'B' : 'A'));
   }
   if (row == 1 && col == 1) {
-    ways.push_back(kCsi + "H");
+    consider(kCsi + "H");
   } else if (col == 1) {
-    ways.push_back(kCsi + Num(row) + 'H');
+    consider(kCsi + Num(row) + 'H');
   } else {
-    ways.push_back(kCsi + Num(row) + ';' + Num(col) + 'H');
+    consider(kCsi + Num(row) + ';' + Num(col) + 'H');
   }
-  out += *std::min_element(ways.begin(), ways.end(),
-                           [](const std::string& a, const std::string& b) { return a.size() < b.size(); });
+  return best;
+}
+
+void AnsiWriter::MoveTo(std::string& out, int row, int col) {
+  out += MoveSequence(row, col);
+  row_ = row;
+  col_ = col;
+}
+
+namespace {
+
+// Cells that show as a blank: a space, and character 0, which every character set sends as
+// one. (0xFF is a no-break space, a character of its own in UTF-8.)
+bool IsBlank(uint8_t ch) { return ch == 0x20 || ch == 0x00; }
+
+// Cells written again in place of a cursor movement: no more than this many.
+constexpr int kMaxRewrite = 8;
+
+}  // namespace
+
+bool AnsiWriter::Differs(const Frame& frame, int at) const {
+  if (unknown_[at / 2] || now_[at + 1] != frame.cells[at + 1]) return true;
+  return now_[at] != frame.cells[at] && !(IsBlank(now_[at]) && IsBlank(frame.cells[at]));
+}
+
+void AnsiWriter::Shows(int from, int to, uint8_t ch, uint8_t attr) {
+  for (int at = from; at <= to; at += 2) {
+    now_[at] = ch;
+    now_[at + 1] = attr;
+    unknown_[at / 2] = false;
+  }
+}
+
+int AnsiWriter::EraseBlanks(std::string& out, const Frame& frame, int row, int col) {
+  const uint8_t attr = frame.cells[CellOffset(col, row) + 1];
+  int lastChanged = col;
+  int end = col;
+  while (end < kScreenCols) {
+    const int at = CellOffset(end + 1, row);
+    if (!IsBlank(frame.cells[at]) || frame.cells[at + 1] != attr) break;
+    ++end;
+    if (Differs(frame, at)) lastChanged = end;
+  }
+  // To the end of the row EL is shortest; elsewhere ECH covers up to the last changed blank.
+  const bool toEnd = end == kScreenCols;
+  const int count = (toEnd ? end : lastChanged) - col + 1;
+  std::string erase = toEnd ? kCsi + "K" : kCsi + (count == 1 ? "" : Num(count)) + 'X';
+  std::size_t written = 0;  // what writing the blanks would cost
+  for (int c = col; c < col + count; ++c) {
+    written += charset_ == Charset::Utf8 ? Cp437ToUtf8(frame.cells[CellOffset(c, row)]).size() : 1;
+  }
+  // Writing the blanks leaves the cursor behind them; after ECH it takes a move forward to
+  // a change right behind them (one further on takes a move either way; after EL the next
+  // row is reached the same way either way).
+  std::size_t onward = 0;
+  if (!toEnd && lastChanged < kScreenCols && Differs(frame, CellOffset(lastChanged + 1, row))) {
+    onward = kCsi.size() + Num(count).size() + 1;
+  }
+  if (erase.size() + onward >= written) return 0;
+  int through = CellOffset(toEnd ? kScreenCols : lastChanged, row);
+  if (toEnd && EraseBelowToo(frame, row, attr)) {
+    erase = kCsi + "J";
+    through = kCellBytes - 2;
+  }
+  MoveTo(out, row, col);
+  SetAttr(out, attr);
+  out += erase;
+  Shows(CellOffset(col, row), through, ' ', attr);
+  return toEnd ? kScreenCols : lastChanged;
+}
+
+// ED from the end of this row on blanks the rows below as well: worth it when a whole row
+// below needs these blanks, and it wipes nothing below that already shows right.
+bool AnsiWriter::EraseBelowToo(const Frame& frame, int row, uint8_t attr) const {
+  // Nearly always the row right below tells at once that it is not worth it.
+  if (row == kScreenRows) return false;
+  for (int c = 1; c <= kScreenCols; ++c) {
+    const int at = CellOffset(c, row + 1);
+    if ((!IsBlank(frame.cells[at]) || frame.cells[at + 1] != attr) && !Differs(frame, at)) return false;
+  }
+  bool gain = false;
+  for (int r = row + 1; r <= kScreenRows; ++r) {
+    bool wholeRow = true, rowChanges = false;
+    for (int c = 1; c <= kScreenCols; ++c) {
+      const int at = CellOffset(c, r);
+      const bool blank = IsBlank(frame.cells[at]) && frame.cells[at + 1] == attr;
+      const bool differs = Differs(frame, at);
+      if (!blank && !differs) return false;
+      wholeRow = wholeRow && blank;
+      rowChanges = rowChanges || differs;
+    }
+    gain = gain || (wholeRow && rowChanges);
+  }
+  return gain;
+}
+
+void AnsiWriter::Advance(std::string& out, const Frame& frame, int row, int col) {
+  const std::string move = MoveSequence(row, col);
+  if (row == row_ && col_ > 0 && col > col_ && col - col_ <= kMaxRewrite && attr_ >= 0) {
+    // Every cell on the way shows what the frame holds by now (unchanged, or written or
+    // erased in this pass): writing it again changes nothing but the cursor.
+    std::string again;
+    const bool lineSet = lineSet_;
+    bool sameColours = true;
+    for (int c = col_; c < col && sameColours; ++c) {
+      const int at = CellOffset(c, row);
+      sameColours = frame.cells[at + 1] == attr_;
+      if (sameColours) PutChar(again, frame.cells[at]);
+    }
+    if (sameColours && again.size() <= move.size()) {
+      out += again;
+      col_ = col;
+      return;
+    }
+    lineSet_ = lineSet;
+  }
+  out += move;
   row_ = row;
   col_ = col;
 }
@@ -194,8 +326,12 @@ std::string AnsiWriter::Render(const Frame& frame) {
       // Clear with the default colours, so any part of a larger terminal outside the
       // 80x25 screen is blank.
       out += kCsi + "0m" + kCsi + "2J";
-      attr_ = -1;
+      attr_ = kAttrReset;
       row_ = col_ = 0;
+      unknown_.set();
+    } else {
+      now_ = shown_->cells;
+      unknown_.reset();
     }
     // Hidden while cells are drawn, so it does not flicker across the screen.
     ShowCursor(out, false);
@@ -205,14 +341,24 @@ std::string AnsiWriter::Render(const Frame& frame) {
         const int at = CellOffset(col, row);
         const uint8_t ch = frame.cells[at];
         const uint8_t attr = frame.cells[at + 1];
-        if (!full && shown_->cells[at] == ch && shown_->cells[at + 1] == attr) continue;
+        if (!Differs(frame, at)) continue;
         if (bbs && row == kScreenRows && col == kScreenCols) {
           PutLastCellOfScreen(out, frame);
+          Shows(CellOffset(kScreenCols - 1, row), at, ch, attr);  // both cells are the frame's
+          now_[CellOffset(kScreenCols - 1, row)] = frame.cells[CellOffset(kScreenCols - 1, row)];
+          now_[CellOffset(kScreenCols - 1, row) + 1] = frame.cells[CellOffset(kScreenCols - 1, row) + 1];
           continue;
         }
-        MoveTo(out, row, col);
+        if (means_.eraseInColour && IsBlank(ch)) {
+          if (const int last = EraseBlanks(out, frame, row, col)) {
+            col = last;  // the cursor stays where the erase began
+            continue;
+          }
+        }
+        Advance(out, frame, row, col);
         SetAttr(out, attr);
         PutChar(out, ch);
+        Shows(at, at, ch, attr);
         // With autowrap off the cursor stays in the last column; where exactly is up to
         // the terminal, so it counts as unknown there. A BBS terminal has already gone
         // on to the next row.
@@ -232,6 +378,11 @@ std::string AnsiWriter::Render(const Frame& frame) {
   ShowCursor(out, frame.cursorVisible);
   shown_ = frame;
   return out;
+}
+
+AnsiWriter WriterForTerm(std::string_view term, Charset charset, bool insideMultiplexer) {
+  return AnsiWriter(PaletteForTerm(term, charset), charset, LineDrawingForTerm(term),
+                    WireMeansFor(term, insideMultiplexer));
 }
 
 std::string SizeNoticeText(int cols, int rows) {

@@ -12,8 +12,8 @@
 //             (a `;modifier` and rxvt's $ ^ @ endings are read as the plain key)
 //   ANSI-BBS  SyncTERM's End ESC[K, PgUp ESC[V, PgDn ESC[U, Ins ESC[@
 //   F1..F10   ESC O P..S, ESC[11~..15~, ESC[17~..21~, ESC[1;mP..S, Linux console ESC[[A..E
-//   Backspace 0x7F or 0x08;  Enter CR or LF, a CR LF pair as one Enter
-//   UTF-8     mapped to CP437; characters without a CP437 form are dropped
+//   Backspace 0x7F or 0x08;  Enter CR, a CR LF pair as one Enter; a lone LF is Ctrl-J (10)
+//   UTF-8     mapped to CP437 (⌂ to 0x7F); characters without a printable CP437 form are dropped
 //             (the CP437 character set instead reads bytes 0x80..0xFF as the CP437
 //             characters they are)
 // Other complete CSI or SS3 sequences are swallowed whole. A NUL byte is dropped.
@@ -31,7 +31,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/charset.h"
+#include "terminal/charset.h"
 #include "platform/terminal.h"
 
 namespace qn {

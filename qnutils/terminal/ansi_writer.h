@@ -7,7 +7,7 @@
 // moves the cursor with the shortest sequence that gets there, and changes the colours
 // only when the attribute does. Attributes are shown with 16 foreground and 16 background
 // colours; bit 7 is a bright background, never blinking. Characters are CP437, sent in the
-// terminal's character set (platform/charset.h); no control byte ever reaches the terminal
+// terminal's character set (terminal/charset.h); no control byte ever reaches the terminal
 // from a cell.
 //
 // A CP437 (ANSI-BBS) terminal gets only what such terminals understand: cursor position,
@@ -15,12 +15,14 @@
 // visible and autowrap stays on; the writer never relies on where a wrap leaves the cursor.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "platform/charset.h"
+#include "terminal/charset.h"
 #include "platform/terminal.h"
 
 namespace qn {
@@ -36,6 +38,20 @@ enum class Palette {
 // The palette for a TERM value: the Linux console's own forms for "linux...", and for
 // every terminal that gets the CP437 character set.
 Palette PaletteForTerm(std::string_view term, Charset charset = Charset::Utf8);
+
+// Means of saving bytes that only some terminals have. Each is used only for the terminal
+// kinds known to have it; every other terminal gets what any ANSI terminal understands.
+struct WireMeans {
+  // ECH (CSI n X), EL (CSI K) and ED (CSI J) blank cells in the current colours ("back
+  // colour erase"), so a run of blanks costs a few bytes instead of one per cell.
+  bool eraseInColour = false;
+  bool operator==(const WireMeans&) const = default;
+};
+
+// The means of a terminal by its TERM: the erase for xterm and its kin and the Linux
+// console; nothing inside tmux or GNU screen (`insideMultiplexer`: TMUX or STY is set),
+// whatever TERM says, nor for any terminal not checked.
+WireMeans WireMeansFor(std::string_view term, bool insideMultiplexer = false);
 
 // The SGR parameters that select an attribute's colours alone, e.g. "97;44".
 std::string SgrParams(uint8_t attr, Palette palette);
@@ -60,8 +76,8 @@ std::string LeaveScreen(Charset charset);
 class AnsiWriter {
  public:
   explicit AnsiWriter(Palette palette = Palette::Ansi16, Charset charset = Charset::Utf8,
-                      LineDrawing lines = LineDrawing::Vt100)
-      : palette_(palette), charset_(charset), lines_(lines) {}
+                      LineDrawing lines = LineDrawing::Vt100, WireMeans means = {})
+      : palette_(palette), charset_(charset), lines_(lines), means_(means) {}
 
   // The bytes that change what the terminal shows into `frame`. Remembers `frame` as
   // what the terminal now shows. Empty when nothing changed.
@@ -73,9 +89,24 @@ class AnsiWriter {
 
   Palette palette() const { return palette_; }
   Charset charset() const { return charset_; }
+  WireMeans means() const { return means_; }
 
  private:
+  // The shortest sequence that takes the cursor from where it is to (row, col).
+  std::string MoveSequence(int row, int col) const;
   void MoveTo(std::string& out, int row, int col);
+  // Erases the blanks from `col` on when that is cheaper than writing them; the column of
+  // the last cell taken care of, or 0 when nothing was erased.
+  int EraseBlanks(std::string& out, const Frame& frame, int row, int col);
+  bool EraseBelowToo(const Frame& frame, int row, uint8_t attr) const;
+  // While a frame is drawn: whether the terminal's cell at byte offset `at` differs from
+  // the frame's (a space and character 0 both show as a blank), and noting what a range of
+  // cells shows now.
+  bool Differs(const Frame& frame, int at) const;
+  void Shows(int from, int to, uint8_t ch, uint8_t attr);
+  // Reaches (row, col) by writing the cells on the way again when that is shorter than
+  // any cursor movement.
+  void Advance(std::string& out, const Frame& frame, int row, int col);
   void SetAttr(std::string& out, uint8_t attr);
   void PutChar(std::string& out, uint8_t ch);
   void PutLastCellOfScreen(std::string& out, const Frame& frame);
@@ -84,12 +115,21 @@ class AnsiWriter {
   Palette palette_;
   Charset charset_;
   LineDrawing lines_;
+  WireMeans means_;
   bool lineSet_ = false;        // the terminal is in the VT100 line-drawing set
   std::optional<Frame> shown_;  // what the terminal shows, if known
+  // What it shows while a frame is being drawn, and the cells not known at all.
+  std::array<uint8_t, kCellBytes> now_{};
+  std::bitset<kScreenCols * kScreenRows> unknown_;
+  static constexpr int kAttrReset = -2;  // no attribute, but every SGR setting off
   int attr_ = -1;               // attribute in force on the terminal, -1 unknown
   int row_ = 0, col_ = 0;       // terminal cursor (1-based), 0 unknown
   int cursorShown_ = -1;        // 1 shown, 0 hidden, -1 unknown
 };
+
+// The writer for a terminal: its TERM, the character set chosen for it, and whether it
+// runs inside tmux or GNU screen.
+AnsiWriter WriterForTerm(std::string_view term, Charset charset, bool insideMultiplexer = false);
 
 // The one-line notice shown while the terminal is smaller than 80x25.
 std::string SizeNoticeText(int cols, int rows);

@@ -1,4 +1,4 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <utility>
 
@@ -165,7 +165,9 @@ void KeyDecoder::Ground(uint8_t b, bool afterCr) {
     Emit(keys::Enter);
     afterCr_ = true;
   } else if (b == '\n') {
-    if (!afterCr) Emit(keys::Enter);
+    // The LF of a CR LF pair belongs to its Enter. A lone LF is Ctrl-J, which DOS gives
+    // as code 10: no menu, prompt or question takes it for Enter.
+    if (!afterCr) Emit(keys::Char('\n'));
   } else if (b == 0x00) {
     // NUL: telnet sends CR NUL for Enter, and a DOS key code 0 would announce an extended
     // key that never comes.
@@ -245,9 +247,10 @@ void KeyDecoder::FinishUtf8() {
   // Overlong forms, surrogates and code points past Unicode are not characters.
   const char32_t least = len == 2 ? 0x80 : len == 3 ? 0x800 : 0x10000;
   if (cp < least || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return;
-  // Only printable CP437 bytes: a typed ☺ must not arrive as the control code 0x01.
+  // Only printable CP437 bytes: a typed ☺ must not arrive as the control code 0x01. A
+  // typed ⌂ is the printable 0x7F; a DEL byte from the terminal never gets here.
   const auto byte = UnicodeToCp437(cp);
-  if (byte && *byte >= 0x80) Emit(keys::Char(*byte));
+  if (byte && (*byte >= 0x80 || *byte == 0x7F)) Emit(keys::Char(*byte));
 }
 
 }  // namespace qn
