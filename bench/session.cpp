@@ -7,7 +7,7 @@
 #include "data/new_game.h"
 #include "platform/headless_terminal.h"
 #include "platform/machine.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/main_menu.h"
 #include "ui/exit_handling.h"
 

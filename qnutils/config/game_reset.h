@@ -1,7 +1,7 @@
 // "Reset Quenlor 6": the question, the settings editor, and a new game on "Save & Quit".
 #pragma once
 
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace qn {
 

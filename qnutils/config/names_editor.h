@@ -1,7 +1,7 @@
 // The game's vocabulary: the names of its market, bank, forces, weapons and territories.
 #pragma once
 
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace qn {
 

@@ -1,7 +1,7 @@
 // The seven game settings of the names record, reviewed and changed before a reset.
 #pragma once
 
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace qn {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/app.h"
+#include "app/app.h"
 #include "ui/menu.h"
 
 namespace qn {

@@ -2,7 +2,7 @@
 // delete the player. Loads GAMESET.QN and EMPIRES.QN on entry and saves both at the end.
 #pragma once
 
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace qn {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "data/empire_record.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace qn {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "data/empire_record.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace qn {
 

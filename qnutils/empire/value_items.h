@@ -10,7 +10,7 @@
 
 #include "data/empire_record.h"
 #include "data/names_record.h"
-#include "shell/app.h"
+#include "app/app.h"
 
 namespace qn {
 

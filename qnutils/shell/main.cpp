@@ -9,7 +9,7 @@
 #include "cli/command_line.h"
 #include "platform/machine.h"
 #include "terminal/real_terminal.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/main_menu.h"
 #include "ui/exit_handling.h"
 

@@ -10,7 +10,7 @@
 #include "platform/headless_terminal.h"
 #include "platform/machine.h"
 #include "platform/snapshot.h"
-#include "shell/app.h"
+#include "app/app.h"
 #include "shell/main_menu.h"
 #include "ui/exit_handling.h"
 
