@@ -1,6 +1,5 @@
 // qnutils bulletin [--ansi] [-o FILE]: the score bulletin a BBS shows its callers, in the
 // BBS's own character set, CP437 with CR LF line ends.
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <filesystem>
 
 #include "cli/commands.h"
+#include "dosfs/temporary.h"
 #include "cli/game_files.h"
 #include "empire/count_rows.h"
 
@@ -95,12 +95,11 @@ std::string Render(const std::vector<Standing>& standings, bool ansi) {
   return b.text();
 }
 
-// Replaces the file whole: written beside it, synced, renamed over it. False and errno
-// when it could not be.
+// Replaces the file whole: written beside it under a name nobody can guess or plant,
+// synced, renamed over it. False and errno when it could not be.
 bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
-  std::filesystem::path temp = file;
-  temp += ".tmp." + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string temp;
+  const int fd = dosfs::CreateTemporary(file.string(), temp, 0644);
   if (fd < 0) return false;
   std::size_t done = 0;
   while (done < text.size()) {

@@ -10,6 +10,8 @@
 namespace qn {
 
 void CreateNewGame(GameState& state) {
+  // Our other writers wait until every file of the new game is in place.
+  const DosFiles::WriteLock lock(state.files);
   // In the order the files were always written, so the first failure is the same one.
   FillNewEmpireTable(state);
   StagedFile empires = state.files.Stage(kEmpireFile, state.empires.ToBytes());

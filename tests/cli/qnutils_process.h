@@ -32,7 +32,8 @@ class GameDir {
 
   // `qnutils ARGS` with -C pointing here, run from another folder, the clock stopped at
   // the tests' fixed date and time (1 March 1996, 06:00:00).
-  Result Run(const std::vector<std::string>& args) const;
+  // Runs at the same time each give their output a name of their own.
+  Result Run(const std::vector<std::string>& args, const std::string& outputName = "") const;
 
  private:
   std::filesystem::path root_;  // holds the game directory and the captured output
