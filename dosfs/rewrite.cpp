@@ -79,7 +79,8 @@ Rewrite::Rewrite(Rewrite&& other) noexcept
       temp_(std::exchange(other.temp_, {})),
       contents_(std::move(other.contents_)),
       options_(std::move(other.options_)),
-      pending_(std::exchange(other.pending_, false)) {}
+      pending_(std::exchange(other.pending_, false)),
+      committed_(std::exchange(other.committed_, false)) {}
 
 Rewrite& Rewrite::operator=(Rewrite&& other) noexcept {
   if (this != &other) {
@@ -89,6 +90,7 @@ Rewrite& Rewrite::operator=(Rewrite&& other) noexcept {
     contents_ = std::move(other.contents_);
     options_ = std::move(other.options_);
     pending_ = std::exchange(other.pending_, false);
+    committed_ = std::exchange(other.committed_, false);
   }
   return *this;
 }
@@ -103,6 +105,7 @@ void Rewrite::Discard() {
 
 Failure Rewrite::Stage(const std::string& path, std::span<const uint8_t> bytes, RewriteOptions options) {
   Discard();
+  committed_ = false;
   options_ = std::move(options);
   if (const int err = Injected(Step::Create)) return {Step::Create, err};
 
@@ -129,7 +132,9 @@ Failure Rewrite::Stage(const std::string& path, std::span<const uint8_t> bytes, 
   };
   // A new file would part the other names of the old one from it.
   if (target.exists && old.st_nlink > 1) return inPlace();
+  const bool sameSize = target.exists && static_cast<std::size_t>(old.st_size) == contents_.size();
   const auto failed = [&](Step step, int err) -> Failure {
+    if (options_.inPlaceWhenFull && sameSize && (err == ENOSPC || err == EDQUOT)) return inPlace();
     Discard();
     return {step, err};
   };
@@ -165,16 +170,17 @@ Failure Rewrite::Stage(const std::string& path, std::span<const uint8_t> bytes, 
 }
 
 Failure Rewrite::Commit() {
-  if (!pending_) return {};
+  if (committed_) return {};
+  if (!pending_) return {Step::Open, EBADF};  // nothing staged: nothing may be reported as written
   if (temp_.empty()) {
     const Failure f = WriteInPlace();
-    if (!f) pending_ = false;
+    if (!f) committed_ = true;
     return f;
   }
   if (const int err = Injected(Step::Rename)) return {Step::Rename, err};
   if (::rename(temp_.c_str(), path_.c_str()) != 0) return {Step::Rename, errno};
   temp_.clear();
-  pending_ = false;
+  committed_ = true;
   SyncFolderOf(path_);
   return {};
 }

@@ -48,6 +48,9 @@ struct RewriteOptions {
   // An in-place rewrite makes the file again if it was erased after it was staged (a
   // reset erases its event file before it puts the new one in place).
   bool recreateInPlace = false;
+  // A file that keeps its size is rewritten in place when the disk has no room for the
+  // copy beside it: overwriting it needs no new disk blocks.
+  bool inPlaceWhenFull = false;
   FaultSeam faults;
 };
 
@@ -77,7 +80,8 @@ class Rewrite {
   std::string temp_;   // the prepared file beside it; empty for an in-place rewrite
   std::vector<uint8_t> contents_;  // kept for an in-place rewrite
   RewriteOptions options_;
-  bool pending_ = false;
+  bool pending_ = false;    // staged, not yet in place
+  bool committed_ = false;  // in place
 };
 
 // Writes the whole buffer at `pos`; the bytes written before a failure or a full disk.

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <source_location>
 #include <span>
 #include <string>
@@ -89,6 +90,10 @@ class DosFiles {
   // disk is error 101.
   StagedFile Stage(std::string_view name, std::span<const uint8_t> contents,
                    std::source_location where = std::source_location::current());
+  // Stage, except that a full disk gives nothing instead of error 101: the caller may
+  // make room and stage again.
+  std::optional<StagedFile> StageUnlessFull(std::string_view name, std::span<const uint8_t> contents,
+                                            std::source_location where = std::source_location::current());
 
  private:
   struct LockState {
@@ -103,6 +108,8 @@ class DosFiles {
   int Injected(FileOp op, std::string_view name) const { return inject ? inject(op, name) : 0; }
   // The DOS code for a failed open, create, rename or erase of `name`.
   int CodeOf(int err, std::string_view name) const;
+  std::optional<StagedFile> StageOrFull(std::string_view name, std::span<const uint8_t> contents, bool fullIsNothing,
+                                        std::source_location where);
   // The DOS code for a failed step of a rewrite.
   int CodeOf(const dosfs::Failure& failure, std::string_view name) const;
   // 0 when `name` may be opened for writing as far as DOS is concerned, else the code: a
@@ -124,7 +131,9 @@ class DosFiles {
 // A whole-file rewrite, prepared so that the file is never left empty or half written
 // (see dosfs::Rewrite): several files can be prepared first and put in place together,
 // and one dropped without Commit takes its temporary file with it. Game files keep
-// their sizes, so where a file is rewritten in place a full disk cannot empty it.
+// their sizes, so where a file is rewritten in place a full disk cannot empty it; and
+// where the disk has no room for the copy beside a file that keeps its size, the file
+// is rewritten in place on Commit too.
 class StagedFile {
  public:
   StagedFile(StagedFile&& other) noexcept = default;
