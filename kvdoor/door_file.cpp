@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "dos_names.h"
+#include "dosfs/dos_names.h"
 
 namespace qn::kvdoor {
 namespace {
@@ -27,7 +27,7 @@ std::string FormatDoorFile(const DoorValues& door) {
 DoorFileResult WriteDoorFile(const DoorValues& door, const std::string& directory) {
   // A door file already there in another letter case (doorfile.kv) is the
   // one the game reads: it is replaced under its own name.
-  return RewriteWholeFile(directory + "/" + DosNameIn(directory, kDoorFileName), FormatDoorFile(door));
+  return RewriteWholeFile(dosfs::FindDosName(directory, kDoorFileName), FormatDoorFile(door));
 }
 
 }  // namespace qn::kvdoor

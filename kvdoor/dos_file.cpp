@@ -5,7 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "dos_names.h"
+#include "dosfs/dos_names.h"
+#include "dosfs/open_file.h"
 
 namespace qn::kvdoor {
 namespace {
@@ -13,18 +14,11 @@ namespace {
 constexpr int kCtrlZ = 0x1A;
 constexpr std::size_t kChunk = 64 * 1024;
 
-// Opens a file named the DOS way for reading; folders and failures give -1.
+// Opens a file named the DOS way for reading (dosfs/open_file.h): anything but a
+// regular file, and a link of another user, give -1 at once.
 int OpenForReading(const std::string& path) {
-  auto found = FindDosPath(path);
-  if (!found) return -1;
-  int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+  const auto found = dosfs::FindDosPath(path);
+  return found ? dosfs::OpenToRead(*found) : -1;
 }
 
 // read() that retries after signals; -1 only for real errors.

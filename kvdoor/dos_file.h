@@ -3,7 +3,7 @@
 // Text mode: CR LF reaches the reader as one LF, a lone CR stays, and the
 // first Ctrl-Z ends the file. Drop files and setup files written on DOS then
 // give the same lines here as there. Binary mode reads bytes as they are.
-// Names are found as DOS found them (dos_names.h): in any letter case, with
+// Names are found as DOS found them (dosfs/dos_names.h): in any letter case, with
 // backslashes between folders.
 #pragma once
 
@@ -16,8 +16,10 @@ namespace qn::kvdoor {
 
 class DosTextFile {
  public:
-  // Nothing when the file cannot be opened for reading. A folder counts as
-  // a file that cannot be opened (Linux would open it and fail every read).
+  // Nothing when the file cannot be opened for reading. Anything but a
+  // regular file counts as a file that cannot be opened: a folder (Linux
+  // would open it and fail every read), and a FIFO, which would make the
+  // run wait for a writer.
   static std::unique_ptr<DosTextFile> Open(const std::string& path);
 
   ~DosTextFile();

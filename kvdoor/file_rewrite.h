@@ -13,16 +13,12 @@ enum class RewriteResult {
   kWriteFailed,   // opened, but not every byte reached the disk
 };
 
-// Makes the file at `path` hold exactly `bytes`.
-//
-// Usually a new file is written and synced beside it and renamed over it,
-// carrying the old file's owner, group and permission bits, so a failure
-// leaves the old file whole. Where that would change the file for others,
-// it is overwritten in place from its start and cut to its new length
-// instead: when the new file cannot be given the old owner, group and mode
-// (the user may not give files away), when the folder may not be written
-// but the file may, and when the file has more than one hard link. A
-// symbolic link is followed and the file it leads to is rewritten.
+// Makes the file at `path` hold exactly `bytes`, the way dosfs::Rewrite
+// does: usually a new file beside it renamed over it, with the old file's
+// owner, group and permission bits; in place where that would change the
+// file for others. Links of other users are not followed and nothing is
+// created through a dangling link. An in-place rewrite holds the folder's
+// writers' lock (dosfs::FolderLock), so runs at the same time take turns.
 //
 // Refused, as DOS refused opening them for writing: an existing file this
 // process may not write to, one without any write permission bit (DOS's

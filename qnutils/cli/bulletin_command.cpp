@@ -13,6 +13,7 @@
 #include "cli/game_files.h"
 #include "cli/score_page.h"
 #include "cli/standings.h"
+#include "dosfs/temporary.h"
 
 namespace qn {
 
@@ -67,12 +68,11 @@ std::string Render(const std::vector<Standing>& standings, bool ansi) {
   return b.text();
 }
 
-// Replaces the file whole: written beside it, synced, renamed over it. False and errno
-// when it could not be.
+// Replaces the file whole: written beside it under a name nobody can guess or plant,
+// synced, renamed over it. False and errno when it could not be.
 bool WriteAtomically(const std::filesystem::path& file, const std::string& text) {
-  std::filesystem::path temp = file;
-  temp += ".tmp." + std::to_string(::getpid());
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string temp;
+  const int fd = dosfs::CreateTemporary(file.string(), temp, 0644);
   if (fd < 0) return false;
   std::size_t done = 0;
   while (done < text.size()) {

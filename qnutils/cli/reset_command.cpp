@@ -26,6 +26,7 @@ int ResetCommand(Command& c) {
   if (!yes) return c.Usage("a reset erases the game; give --yes to go ahead");
 
   GameState game{DosFiles(c.dir)};
+  const DosFiles::WriteLock lock(game.files);  // the names read again are the names written
   StartGameClock(game, c.clock());
   // As the interactive reset: the names file read again (made when missing), the
   // settings editor's changes, then the new game's files.

@@ -26,6 +26,9 @@ int SetCommand(Command& c) {
     changes.push_back(*change);
   }
   GameState game{DosFiles(c.dir)};
+  // From the read to the rewrite: a change of another run at the same time is read
+  // before this one is made, or made after it is saved, never lost between.
+  const DosFiles::WriteLock lock(game.files);
   std::string error;
   const auto names = ReadNames(game.files, true, error);
   if (!names) return c.Fail(error);

@@ -65,6 +65,7 @@ void LoadGameData(GameState& state, Console& console) {
 }
 
 void SaveGameData(GameState& state) {
+  const DosFiles::WriteLock lock(state.files);
   const auto empires = state.empires.ToBytes();
   state.files.Replace(kEmpireFile, empires);
   state.files.Replace(kSettingsFile, state.settings.span());

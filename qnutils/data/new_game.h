@@ -13,6 +13,11 @@ struct GameState;
 // still whole. Then the old files are erased (a file that cannot be, is left) and the
 // new ones renamed into place. The in-memory empire table, settings and names are
 // those of the new game afterwards.
+//
+// Where the disk has no room for the new files beside the old ones, the reset first
+// erases the files it erases anyway (the old events, messages and reports), then
+// stages again: a full disk is no worse than erasing and then writing. A reset that
+// still finds no room stops with error 101, the files it replaces still whole.
 void CreateNewGame(GameState& state);
 
 }  // namespace qn

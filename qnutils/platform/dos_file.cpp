@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "dosfs/links.h"
+#include "dosfs/open_file.h"
 #include "platform/runtime.h"
 
 namespace qn {
@@ -38,11 +40,29 @@ int DosFiles::CodeOf(int err, std::string_view name) const {
   }
 }
 
+int DosFiles::CodeOf(const dosfs::Failure& failure, std::string_view name) const {
+  switch (failure.step) {
+    case FileOp::Open:
+    case FileOp::Create:
+    case FileOp::Rename:
+    case FileOp::Erase: return CodeOf(failure.error, name);
+    case FileOp::Read:
+    case FileOp::Size: return dos::kDiskReadError;
+    case FileOp::Write:
+    case FileOp::Truncate:
+    case FileOp::Sync:
+    case FileOp::Close: break;
+  }
+  return dos::kDiskWriteError;
+}
+
 int DosFiles::CheckWritable(std::string_view name) const {
-  struct stat st {};
-  if (::stat(PathOf(name).c_str(), &st) != 0) return 0;  // the open itself will say why
-  if (!S_ISREG(st.st_mode)) return dos::kAccessDenied;
-  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return dos::kAccessDenied;
+  // A link of another user is not followed (dosfs/links.h): access denied.
+  const dosfs::Target target = dosfs::Resolve(PathOf(name));
+  if (target.error != 0) return CodeOf(target.error, name);
+  if (!target.exists) return 0;  // the open itself will say why
+  if (!S_ISREG(target.st.st_mode)) return dos::kAccessDenied;
+  if ((target.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return dos::kAccessDenied;
   return 0;
 }
 
@@ -51,42 +71,42 @@ int DosFiles::OpenReadWrite(std::string_view name, bool create, int& fd) const {
   // Read and write access is asked for even when the caller only reads, so a read-only
   // file cannot be opened at all.
   if (const int code = CheckWritable(name)) return code;
-  const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_TRUNC : 0);
-  fd = ::open(PathOf(name).c_str(), flags, 0666);
+  fd = dosfs::OpenRegular(PathOf(name), O_RDWR | (create ? O_CREAT | O_TRUNC : 0));
   return fd < 0 ? CodeOf(errno, name) : 0;
 }
 
 std::size_t DosFiles::ReadAt(int fd, uint8_t* buf, std::size_t size, int64_t pos) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pread(fd, buf + done, size - done, static_cast<off_t>(pos + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  return dosfs::ReadAt(fd, buf, size, pos);
 }
 
 std::size_t DosFiles::WriteAt(int fd, const uint8_t* buf, std::size_t size, int64_t pos) {
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::pwrite(fd, buf + done, size - done, static_cast<off_t>(pos + done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  return done;
+  return dosfs::WriteAt(fd, buf, size, pos);
+}
+
+DosFiles::WriteLock::WriteLock(const DosFiles& files) : files_(files) {
+  LockState& state = *files_.lock_;
+  if (state.holders++ == 0) state.lock = dosfs::FolderLock(files_.dir_.string());
+}
+
+DosFiles::WriteLock::~WriteLock() {
+  LockState& state = *files_.lock_;
+  if (--state.holders == 0) state.lock = dosfs::FolderLock();
+}
+
+int DosFiles::OpenToRead(std::string_view name, int& fd) const {
+  if (const int err = Injected(FileOp::Open, name)) return CodeOf(err, name);
+  fd = dosfs::OpenToRead(PathOf(name));
+  return fd < 0 ? CodeOf(errno, name) : 0;
 }
 
 int DosFiles::ReadAll(std::string_view name, std::vector<uint8_t>& bytes) const {
   bytes.clear();
-  if (const int err = Injected(FileOp::Open, name)) return CodeOf(err, name);
-  const int fd = ::open(PathOf(name).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return CodeOf(errno, name);
+  int fd = -1;
+  if (const int code = OpenToRead(name, fd)) return code;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
     ::close(fd);
-    return dos::kAccessDenied;
+    return dos::kDiskReadError;
   }
   bytes.resize(static_cast<std::size_t>(st.st_size));
   const bool whole = Injected(FileOp::Read, name) == 0 && ReadAt(fd, bytes.data(), bytes.size(), 0) == bytes.size();

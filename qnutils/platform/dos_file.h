@@ -10,13 +10,17 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <source_location>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/dos_names.h"
+#include "dosfs/dos_names.h"
+#include "dosfs/folder_lock.h"
+#include "dosfs/rewrite.h"
 
 namespace qn {
 
@@ -32,7 +36,7 @@ constexpr int kFileNotOpen = 103;
 }  // namespace dos
 
 // The system calls a file operation makes, as the fault seam names them.
-enum class FileOp { Open, Create, Read, Write, Size, Truncate, Sync, Rename, Erase, Close };
+using FileOp = dosfs::Step;
 
 class StagedFile;
 
@@ -44,8 +48,24 @@ class DosFiles {
 
   const std::filesystem::path& dir() const { return dir_; }
   // Where the file of that DOS name is, whatever the letter case of its name on disk; a
-  // missing file goes where the name given says (see FindDosName).
-  std::filesystem::path PathOf(std::string_view name) const { return FindDosName(dir_, name); }
+  // missing file goes where the name given says (see dosfs::FindDosName).
+  std::filesystem::path PathOf(std::string_view name) const {
+    return dosfs::FindDosName(dir_.string(), std::string(name));
+  }
+
+  // Our writers take turns on the game directory (dosfs::FolderLock): a run holds the
+  // lock from before it reads what it changes until its last file is in place. Taken
+  // again while held, it is the same lock; it is given back when the last guard goes.
+  class WriteLock {
+   public:
+    explicit WriteLock(const DosFiles& files);
+    ~WriteLock();
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+   private:
+    const DosFiles& files_;
+  };
 
   // Test seam: asked before each system call on a game file; a non-zero errno makes that
   // call fail with it, and the failure then takes the same road a real one takes
@@ -55,6 +75,10 @@ class DosFiles {
   // Reads a whole file for inspection only: opened for reading, never for writing, so a
   // read-only file can be looked at. 0 and the bytes, or the DOS code (2 when missing).
   int ReadAll(std::string_view name, std::vector<uint8_t>& bytes) const;
+
+  // Opens a file for reading only, for inspection: 0 and the descriptor in `fd`, or the
+  // DOS code (2 when missing, 5 for a refused link or anything but a regular file).
+  int OpenToRead(std::string_view name, int& fd) const;
 
   // Deletes a file; the caller decides whether a failure matters. DOS refuses to
   // delete a read-only file, so a file without write permission is refused too.
@@ -70,8 +94,16 @@ class DosFiles {
   // disk is error 101.
   StagedFile Stage(std::string_view name, std::span<const uint8_t> contents,
                    std::source_location where = std::source_location::current());
+  // Stage, except that a full disk gives nothing instead of error 101: the caller may
+  // make room and stage again.
+  std::optional<StagedFile> StageUnlessFull(std::string_view name, std::span<const uint8_t> contents,
+                                            std::source_location where = std::source_location::current());
 
  private:
+  struct LockState {
+    dosfs::FolderLock lock;
+    int holders = 0;
+  };
   friend class RecordFile;
   friend class TextFile;
   friend class StagedFile;
@@ -80,6 +112,10 @@ class DosFiles {
   int Injected(FileOp op, std::string_view name) const { return inject ? inject(op, name) : 0; }
   // The DOS code for a failed open, create, rename or erase of `name`.
   int CodeOf(int err, std::string_view name) const;
+  std::optional<StagedFile> StageOrFull(std::string_view name, std::span<const uint8_t> contents, bool fullIsNothing,
+                                        std::source_location where);
+  // The DOS code for a failed step of a rewrite.
+  int CodeOf(const dosfs::Failure& failure, std::string_view name) const;
   // 0 when `name` may be opened for writing as far as DOS is concerned, else the code: a
   // file whose permission bits allow no writing is read-only even to root, as a file with
   // DOS's read-only attribute was; a directory is access denied.
@@ -93,45 +129,30 @@ class DosFiles {
   static std::size_t WriteAt(int fd, const uint8_t* buf, std::size_t size, int64_t pos);
 
   std::filesystem::path dir_;
+  std::shared_ptr<LockState> lock_ = std::make_shared<LockState>();
 };
 
-// A whole-file rewrite, prepared so that the file is never left empty or half written.
-//
-// The usual way writes the new contents beside the file under a temporary name and
-// syncs them; Commit renames them over the file in one step, and a staged file dropped
-// without Commit (a later step failed) takes its temporary file with it. So several
-// files can be prepared first and put in place together, and a full disk or a crash
-// leaves the old file as it was. The new file gets the old one's owner, group and
-// permissions; a symbolic link stays a link and the file it points to is the one
-// rewritten.
-//
-// Where that cannot be done without changing what the file is to others, the file is
-// rewritten in place on Commit instead: overwritten from its start without being
-// emptied first, cut to its new length and synced. That is the way when the new file
-// could not be given the old owner and group (the game runs as another user than the
-// sysop), when the folder may not be written while the file may, and when the file has
-// more than one hard link. Game files keep their sizes, so an in-place rewrite needs no
-// new disk blocks and a full disk cannot empty it.
+// A whole-file rewrite, prepared so that the file is never left empty or half written
+// (see dosfs::Rewrite): several files can be prepared first and put in place together,
+// and one dropped without Commit takes its temporary file with it. Game files keep
+// their sizes, so where a file is rewritten in place a full disk cannot empty it; and
+// where the disk has no room for the copy beside a file that keeps its size, the file
+// is rewritten in place on Commit too.
 class StagedFile {
  public:
-  StagedFile(StagedFile&& other) noexcept;
+  StagedFile(StagedFile&& other) noexcept = default;
   StagedFile& operator=(StagedFile&&) = delete;
-  ~StagedFile();
+  ~StagedFile() = default;
 
   void Commit(std::source_location where = std::source_location::current());
 
  private:
   friend class DosFiles;
-  StagedFile(const DosFiles& files, std::string name, std::filesystem::path path)
-      : files_(&files), name_(std::move(name)), path_(std::move(path)) {}
-  void WriteInPlace(std::source_location where);
+  StagedFile(const DosFiles& files, std::string name) : files_(&files), name_(std::move(name)) {}
 
   const DosFiles* files_;
   std::string name_;
-  std::filesystem::path path_;  // the file as found when staged (a link's target)
-  std::filesystem::path temp_;  // the prepared file beside it; empty for an in-place rewrite
-  std::vector<uint8_t> contents_;  // kept for an in-place rewrite
-  bool committed_ = false;
+  dosfs::Rewrite rewrite_;
 };
 
 // A file of fixed-size records, bound to a name and a record size. Every transfer moves

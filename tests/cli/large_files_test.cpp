@@ -111,7 +111,7 @@ TEST(LargeFiles, AHundredGigabyteMessageFileIsCheckedWithinAGigabyteOfAddressSpa
   if (!HasHoles(game, "MESSAGES.QN")) {
     GTEST_SKIP() << "the file system here reports no holes: checking 100 GB would read all of it";
   }
-  const Result r = game.Run({"check"}, kGigabyte);
+  const Result r = game.Run({"check"}, "", kGigabyte);
   EXPECT_EQ(r.exitCode, 1) << r.err;
   EXPECT_EQ(r.out, "MESSAGES.QN: a partial last record (1405 of 1731 bytes)\n" + TooLong(1, 2, 81) +
                        TooLong(last, 20, 200));
@@ -130,7 +130,7 @@ TEST(LargeFiles, TheOtherSubcommandsReadOnlyTheRecordTheyNeed) {
     const Result before = game.Run({c.command});
     ASSERT_EQ(before.exitCode, 0) << before.err;
     if (!WriteSparse(game, c.file, kHundredGigabytes)) GTEST_SKIP() << "no sparse file of 100 GB here";
-    const Result r = game.Run({c.command}, kGigabyte);
+    const Result r = game.Run({c.command}, "", kGigabyte);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.out, before.out);
   }

@@ -49,8 +49,9 @@ std::map<std::string, Bytes> GameDir::Files() const {
   return all;
 }
 
-Result GameDir::Run(const std::vector<std::string>& args, std::optional<std::size_t> addressSpace) const {
-  const std::filesystem::path outFile = root_ / "stdout", errFile = root_ / "stderr";
+Result GameDir::Run(const std::vector<std::string>& args, const std::string& outputName,
+                    std::optional<std::size_t> addressSpace) const {
+  const std::filesystem::path outFile = root_ / (outputName + "stdout"), errFile = root_ / (outputName + "stderr");
   std::vector<std::string> argv = {QNUTILS_BIN, "-C", path_.string()};
   argv.insert(argv.end(), args.begin(), args.end());
   const pid_t pid = ::fork();

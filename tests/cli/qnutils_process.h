@@ -33,9 +33,11 @@ class GameDir {
   std::map<std::string, Bytes> Files() const;  // every file with its bytes
 
   // `qnutils ARGS` with -C pointing here, run from another folder, the clock stopped at
-  // the tests' fixed date and time (1 March 1996, 06:00:00). With `addressSpace`, the
-  // program may map no more than that many bytes (RLIMIT_AS).
-  Result Run(const std::vector<std::string>& args, std::optional<std::size_t> addressSpace = std::nullopt) const;
+  // the tests' fixed date and time (1 March 1996, 06:00:00). Runs at the same time each
+  // give their output a name of their own. With `addressSpace`, the program may map no
+  // more than that many bytes (RLIMIT_AS).
+  Result Run(const std::vector<std::string>& args, const std::string& outputName = "",
+             std::optional<std::size_t> addressSpace = std::nullopt) const;
 
  private:
   std::filesystem::path root_;  // holds the game directory and the captured output

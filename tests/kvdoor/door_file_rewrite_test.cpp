@@ -142,8 +142,8 @@ TEST_F(SharedFolderTest, AFolderTheSysopMayNotWriteTakesTheDoorFileInPlace) {
 }
 
 TEST_F(SharedFolderTest, LinksStayLinks) {
-  enum class Link { kSymbolic, kSymbolicToNothing, kHard };
-  for (Link link : {Link::kSymbolic, Link::kSymbolicToNothing, Link::kHard}) {
+  enum class Link { kSymbolic, kHard };
+  for (Link link : {Link::kSymbolic, Link::kHard}) {
     SCOPED_TRACE(static_cast<int>(link));
     TempDir dir;
     WriteSource(dir);
@@ -151,10 +151,8 @@ TEST_F(SharedFolderTest, LinksStayLinks) {
     Own(dir.path(), kSysop, kSysop, 0755);
     Own(dir / "data", kSysop, kSysop, 0755);
     const std::string target = dir / "data/DOORFILE.KV";
-    if (link != Link::kSymbolicToNothing) {
-      dir.Write("data/DOORFILE.KV", kOldDoor);
-      Own(target, kSysop, kSysop, 0644);
-    }
+    dir.Write("data/DOORFILE.KV", kOldDoor);
+    Own(target, kSysop, kSysop, 0644);
     if (link == Link::kHard) {
       fs::create_hard_link(target, dir / "DOORFILE.KV");
     } else {
@@ -177,6 +175,23 @@ TEST_F(SharedFolderTest, LinksStayLinks) {
     for (const auto& entry : fs::directory_iterator(dir / "data")) inData.push_back(entry.path().filename());
     EXPECT_EQ(inData, std::vector<std::string>{"DOORFILE.KV"});
   }
+}
+
+// A link that leads nowhere is never created through, not even the sysop's own: a
+// link planted to a missing file of theirs would make it.
+TEST_F(SharedFolderTest, NothingIsCreatedThroughADanglingLink) {
+  TempDir dir;
+  WriteSource(dir);
+  dir.MakeFolder("data");
+  Own(dir.path(), kSysop, kSysop, 0755);
+  Own(dir / "data", kSysop, kSysop, 0755);
+  fs::create_symlink("data/DOORFILE.KV", dir / "DOORFILE.KV");
+  ASSERT_EQ(::lchown((dir / "DOORFILE.KV").c_str(), kSysop, kSysop), 0);
+
+  ProcessResult result = RunAsSysop(dir);
+  EXPECT_EQ(result.out, kCannotWrite);
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_TRUE(fs::is_empty(dir / "data"));
 }
 
 // Beside the file, a full disk fails the new file and the old one stays whole;

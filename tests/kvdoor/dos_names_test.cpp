@@ -2,13 +2,13 @@
 // name lookup itself and in whole runs.
 #include <gtest/gtest.h>
 
-#include "dos_names.h"
+#include "dosfs/dos_names.h"
 #include "kvdoor_cases.h"
 
 namespace kvtest {
 namespace {
 
-using qn::kvdoor::FindDosPath;
+using dosfs::FindDosPath;
 
 struct Lookup {
   std::vector<std::string> onDisk;  // files; a name ending in / is a folder

@@ -111,8 +111,11 @@ ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args
       rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), static_cast<rlim_t>(*options.fileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
     }
+    // Opened before the user changes: another user may not reach the build tree (a
+    // clone in a private folder), yet runs the program all the same.
+    const int program = ::open(argv[0], O_RDONLY | O_CLOEXEC);
     if (options.user && !BecomeUser(*options.user)) ::_exit(126);
-    ::execv(argv[0], argv.data());
+    ::fexecve(program, argv.data(), environ);
     ::_exit(127);
   }
   ::close(outPipe[1]);

@@ -149,7 +149,8 @@ TEST_F(GameDataTest, AFailedSaveKeepsTheGame) {
   state.empires['B'].Set(EmpireRecord::kPlayerId, 42);
   state.settings.Set(SettingsRecord::kGameAmountB, 99);
 
-  state.files.inject = FailNth(FileOp::Write, "EMPIRES.QN", 1, ENOSPC);
+  // A failing disk (a full one would have the files rewritten in place).
+  state.files.inject = FailNth(FileOp::Write, "EMPIRES.QN", 1, EIO);
   EXPECT_EQ(RunErrorOf([&] { SaveGameData(state); }), dos::kDiskWriteError);
   EXPECT_EQ(ReadBytes(dir / "EMPIRES.QN"), empires);
   EXPECT_EQ(ReadBytes(dir / "GAMESET.QN"), settings);

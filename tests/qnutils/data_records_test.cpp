@@ -100,9 +100,14 @@ TEST_F(NamesFileTest, AFullDiskNeverLeavesAnEmptyOrHalfFile) {
   LoadOrCreateNames(state);
   const Bytes saved = ReadBytes(dir / "QN6REG.DAT");
   state.names.Set(NamesRecord::kTurnsPerDay, 20);
-  state.files.inject = FailNth(FileOp::Write, "QN6REG.DAT", 1, ENOSPC);
+  state.files.inject = FailNth(FileOp::Write, "QN6REG.DAT", 1, EIO);
   EXPECT_EQ(RunErrorOf([&] { SaveNamesRecord(state); }), dos::kDiskWriteError);
   EXPECT_EQ(ReadBytes(dir / "QN6REG.DAT"), saved);
+
+  // No room for the copy beside it: the file keeps its size, so it is rewritten in place.
+  state.files.inject = FailNth(FileOp::Write, "QN6REG.DAT", 1, ENOSPC);
+  EXPECT_EQ(RunErrorOf([&] { SaveNamesRecord(state); }), 0);
+  EXPECT_EQ(IntAt(ReadBytes(dir / "QN6REG.DAT"), 1283), 20);
 }
 
 // --- GAMESET.QN -------------------------------------------------------------------

@@ -5,7 +5,7 @@
 #include "data/game_data.h"
 #include "data/game_state.h"
 #include "game_files.h"
-#include "platform/dos_names.h"
+#include "dosfs/dos_names.h"
 #include "program_test_support.h"
 
 namespace qn {
@@ -36,10 +36,10 @@ TEST(DosNames, TheExactNameWinsThenAnyCaseThenTheNameAsGiven) {
   for (const Case& c : cases) {
     TempDir dir;
     for (const std::string& name : c.onDisk) WriteBytes(dir / name, Bytes{1});
-    EXPECT_EQ(FindDosName(dir.path(), "EMPIRES.QN"), dir / c.found) << c.onDisk.front();
+    EXPECT_EQ(dosfs::FindDosName(dir.path().string(), "EMPIRES.QN"), (dir / c.found).string()) << c.onDisk.front();
   }
-  EXPECT_TRUE(SameDosName("errors.log", "ERRORS.LOG"));
-  EXPECT_FALSE(SameDosName("ERRORS.LOG", "ERRORS.LO"));
+  EXPECT_TRUE(dosfs::SameDosName("errors.log", "ERRORS.LOG"));
+  EXPECT_FALSE(dosfs::SameDosName("ERRORS.LOG", "ERRORS.LO"));
 }
 
 // A reset over a game whose files carry lower-case names rewrites them under their own

@@ -54,13 +54,14 @@ struct Call {
 
 std::string Describe(const Call& c) { return std::string(NameOf(c.op)) + " " + c.file; }
 
-enum class Outcome { ErrorReport, Ignored, MissingFileStop };
+enum class Outcome { ErrorReport, Ignored, MissingFileStop, Completed };
 
 const char* NameOf(Outcome o) {
   switch (o) {
     case Outcome::ErrorReport: return "error report, exit 255";
     case Outcome::Ignored: return "ignored, the run goes on";
     case Outcome::MissingFileStop: return "missing-file stop, exit 1";
+    case Outcome::Completed: return "full disk, completed in place or after erasing";
   }
   return "?";
 }
@@ -99,6 +100,45 @@ Expected Rule(const Call& c, Fault f) {
   return {Outcome::ErrorReport, CodeOf(c.op, f)};
 }
 
+using Files = std::map<std::string, Bytes>;
+
+// Where a whole-file rewrite's copy beside the file begins: its create, write, sync and
+// close. No other writer syncs.
+bool StartsStagedCopy(const std::vector<Call>& calls, std::size_t j) {
+  if (j + 3 >= calls.size() || calls[j].op != FileOp::Create) return false;
+  const std::string& f = calls[j].file;
+  return calls[j + 1] == Call{FileOp::Write, f} && calls[j + 2] == Call{FileOp::Sync, f} &&
+         calls[j + 3] == Call{FileOp::Close, f};
+}
+
+// A full disk that the run gets past: the copy of a file that keeps its size, which is
+// then rewritten in place; or any of a reset's four copies (the last four before its
+// erases), which it stages again once it has erased the old game's files.
+bool CompletesOnFullDisk(const std::vector<Call>& calls, std::size_t i, const Files& before, const Files& after) {
+  std::size_t firstErase = calls.size();
+  for (std::size_t j = 0; j < calls.size(); ++j)
+    if (calls[j].op == FileOp::Erase) {
+      firstErase = j;
+      break;
+    }
+  if (firstErase < calls.size() && i < firstErase) {
+    int copies = 0;
+    for (std::size_t j = firstErase; j-- > 0 && copies < 4;) {
+      if (!StartsStagedCopy(calls, j)) continue;
+      ++copies;
+      if (copies == 4 && i >= j) return true;
+    }
+  }
+  const Call& c = calls[i];
+  if (c.op != FileOp::Write && c.op != FileOp::Sync && c.op != FileOp::Close) return false;
+  const std::size_t back = c.op == FileOp::Write ? 1 : c.op == FileOp::Sync ? 2 : 3;
+  if (i < back) return false;
+  const std::size_t start = i - back;
+  if (!StartsStagedCopy(calls, start) || calls[start].file != c.file) return false;
+  const auto old = before.find(c.file), now = after.find(c.file);
+  return old != before.end() && now != after.end() && old->second.size() == now->second.size();
+}
+
 std::string MessageOf(int code) {
   switch (code) {
     case 5: return "File access denied.";
@@ -134,8 +174,6 @@ struct Script {
     return Press(keys::Enter);
   }
 };
-
-using Files = std::map<std::string, Bytes>;
 
 struct Scenario {
   std::string name;
@@ -417,7 +455,9 @@ TEST_P(FaultInjection, EveryCallFailsInTurnAndTheRunEndsAsTheRulesSay) {
       ASSERT_EQ(r.calls[i], call) << "the runs went different ways before the fault";
       ASSERT_FALSE(r.hung);
 
-      const Expected want = Rule(call, fault);
+      const Expected want = fault == Fault::FullDisk && CompletesOnFullDisk(clean.calls, i, before, clean.files)
+                                ? Expected{Outcome::Completed}
+                                : Rule(call, fault);
       Files old = before;
       if (cut) {  // the file as the "crash" left it, under each of its names
         old[cut->first] = cut->second;
@@ -438,6 +478,10 @@ TEST_P(FaultInjection, EveryCallFailsInTurnAndTheRunEndsAsTheRulesSay) {
         case Outcome::MissingFileStop:
           EXPECT_EQ(r.exitCode, kMissingFileExitCode);
           EXPECT_EQ(r.files, ExpectedAfterTestedCall(s, call, want.outcome, old, clean.files));
+          break;
+        case Outcome::Completed:
+          EXPECT_EQ(r.exitCode, s.exitCode);
+          EXPECT_EQ(r.files, clean.files);
           break;
       }
       EXPECT_TRUE(r.windowsClosed);

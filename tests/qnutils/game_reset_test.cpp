@@ -151,18 +151,24 @@ TEST(GameReset, AResetThatFailsLeavesTheOldGameWhole) {
     const char* codeLine;
   };
   for (const Case& c : {Case{"read-only EMPIRES.QN", false, "Error code=5."},
-                        Case{"full disk", true, "Error code=101."}}) {
+                        Case{"full disk, no old events, messages or reports to erase", true, "Error code=101."}}) {
     SCOPED_TRACE(c.what);
     ProgramRun run;
     SmallFileSystem disk(run.dir.path(), 256 * 1024);
     if (c.fullDisk && !disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
-    Put(run, OldGame());
+    auto old = OldGame();
     if (c.fullDisk) {
-      disk.LeaveFree(30 * 1024);  // room for the new EMPIRES.QN, not for the files after it
+      // Every file but the new EVENTS.QN can be rewritten where it is; that one finds
+      // no room, even once the reset has erased what it erases anyway.
+      for (const char* erased : {"EVENTS.QN", "EVENTS2.QN", "MESSAGES.QN", "REPORTS.QN"}) old.erase(erased);
+      Put(run, old);
+      disk.LeaveFree(0);
     } else {
+      Put(run, old);
       MakeReadOnly(run.dir / "EMPIRES.QN");
     }
-    const auto before = run.Files();
+    auto before = run.Files();
+    before.erase("FILLER");
 
     Pick(run.term, kReset);
     run.term.Press(keys::Char('y'));
@@ -172,9 +178,33 @@ TEST(GameReset, AResetThatFailsLeavesTheOldGameWhole) {
     run.term.Press(keys::Enter);  // dismisses the report
     EXPECT_EQ(run.Run(), 255);
     EXPECT_EQ(run.Row(6, 20, 19 + static_cast<int>(std::string(c.codeLine).size())), c.codeLine);
-    EXPECT_EQ(run.Files(), before);  // nothing erased, nothing replaced, nothing left beside
+    auto after = run.Files();
+    after.erase("FILLER");
+    EXPECT_EQ(after, before);  // nothing erased, nothing replaced, nothing left beside
     EXPECT_EQ(run.app.kit.TopWindow, nullptr);
   }
+}
+
+// A full disk with room for the new EMPIRES.QN only: the reset erases the old events,
+// messages and reports first, and the new game is complete.
+TEST(GameReset, AResetOnAFullDiskErasesTheOldGameFirst) {
+  ProgramRun run;
+  SmallFileSystem disk(run.dir.path(), 256 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  auto old = OldGame();
+  old["MESSAGES.QN"] = Bytes(1731 * 10, 3);
+  Put(run, old);
+  disk.LeaveFree(30 * 1024);
+  Pick(run.term, kReset);
+  run.term.Press(keys::Char('y'));
+  Pick(run.term, kSaveAndQuit);
+  Pick(run.term, kQuit);
+  ASSERT_EQ(run.Run(), 0);
+  auto files = run.Files();
+  files.erase("FILLER");
+  const ex::NewGameSettings settings{9, 2, 10, 1000, 5};
+  Bytes names = old.at("QN6REG.DAT");
+  EXPECT_EQ(files, ex::NewGameFiles(settings, names));
 }
 
 }  // namespace

@@ -132,8 +132,9 @@ TEST_F(SharedDirTest, LinksStayLinks) {
   }
 }
 
-// A full disk: the rewrite beside the file fails and leaves it whole; in place (a file
-// with a second link) the rewrite needs no new space and succeeds.
+// A full disk: a file that keeps its size is rewritten in place, which needs no new
+// space (so is one with a second link, always); one that grows past its last page
+// fails and is left whole.
 TEST_F(SharedDirTest, AFullDiskNeverEmptiesAFile) {
   SmallFileSystem disk(dir.path(), 128 * 1024);
   if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
@@ -142,11 +143,15 @@ TEST_F(SharedDirTest, AFullDiskNeverEmptiesAFile) {
   disk.LeaveFree(0);
   for (const GameFile& f : kGameFiles) {
     SCOPED_TRACE(f.name);
-    const bool linked = std::string(f.name) == "GAMESET.QN";
     DosFiles files(dir.path());
-    EXPECT_EQ(RunErrorOf([&] { files.Replace(f.name, Bytes(f.size, 2)); }), linked ? 0 : dos::kDiskWriteError);
-    EXPECT_EQ(ReadBytes(dir / f.name), Bytes(f.size, linked ? 2 : 1));
+    if (std::string(f.name) != "GAMESET.QN") {
+      EXPECT_EQ(RunErrorOf([&] { files.Replace(f.name, Bytes(f.size + 8192, 2)); }), dos::kDiskWriteError);
+      EXPECT_EQ(ReadBytes(dir / f.name), Bytes(f.size, 1));
+    }
+    EXPECT_EQ(RunErrorOf([&] { files.Replace(f.name, Bytes(f.size, 2)); }), 0);
+    EXPECT_EQ(ReadBytes(dir / f.name), Bytes(f.size, 2));
   }
+  EXPECT_EQ(ReadBytes(dir / "GAMESET.BAK"), Bytes(690, 2));
 }
 
 // A reset by the sysop in a folder only root may write: every file is rewritten in

@@ -1,0 +1,150 @@
+// What another member of the game directory's group may put there, and what KVDOOR
+// then does: a link to a file of the user who runs it is not written through, a FIFO
+// does not make it wait, and runs at the same time on a door file with a second hard
+// link take turns.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "kvdoor_cases.h"
+
+namespace kvtest {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kGameUser = 4241, kSysop = 4242, kOtherMember = 4243;
+constexpr gid_t kGameGroup = 4340;
+
+const std::string kOldDoor = DoorFile({.name = "PREVIOUS CALLER", .baud = 9600, .com = 1});
+const std::string kCannotWrite = kBanner + "Unable to write to DOORFILE.KV, aborting.\n";
+
+void WriteSource(const TempDir& dir, const std::string& caller = "echo owned #") {
+  dir.Write("SETUP.KV", SetupFile("BBS.DAT", {1, 0, 0, 2, 0, 3, 4, 5}));
+  dir.Write("BBS.DAT", DosLines({caller, "GR", "2400", "COM2", "45"}));
+}
+
+void Own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
+  ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << path;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+struct PlantedFiles : testing::Test {
+  void SetUp() override {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users need root to make";
+  }
+};
+
+// The red team's runs: ~/.bashrc, a missing ~/.ssh/authorized_keys, and a file only
+// root may write when KVDOOR runs as root. Each link is refused with the usual message;
+// nothing is written or made where it leads.
+TEST_F(PlantedFiles, ALinkOfAnotherMemberIsNotWrittenThrough) {
+  const struct {
+    const char* what;
+    const char* target;      // in the victim's folder
+    bool exists;
+    std::optional<uid_t> runAs;  // nothing: root
+  } cases[] = {
+      {"the sysop's .bashrc", "bashrc", true, kSysop},
+      {"the sysop's missing authorized_keys", "authorized_keys", false, kSysop},
+      {"a file only root may write", "shadow", true, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir game, home;
+    WriteSource(game);
+    Own(game.path(), kGameUser, kGameGroup, 02775);
+    const uid_t victim = c.runAs.value_or(0);
+    Own(home.path(), victim, victim, 0700);
+    const std::string target = home / c.target;
+    if (c.exists) {
+      home.Write(c.target, "keep me\n");
+      Own(target, victim, victim, 0600);
+    }
+    fs::create_symlink(target, game / "DOORFILE.KV");
+    ASSERT_EQ(::lchown((game / "DOORFILE.KV").c_str(), kOtherMember, kOtherMember), 0);
+
+    ProcessOptions options;
+    if (c.runAs) options.user = RunAsUser{*c.runAs, {kGameGroup}};
+    const ProcessResult result = RunKvdoor(game, {}, options);
+    EXPECT_EQ(result.out, kCannotWrite);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(home.Read(c.target), c.exists ? std::optional<std::string>("keep me\n") : std::nullopt);
+    EXPECT_EQ(home.Names(), c.exists ? std::vector<std::string>{c.target} : std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_symlink(game / "DOORFILE.KV"));
+    EXPECT_EQ(game.Names(), (std::vector<std::string>{"BBS.DAT", "DOORFILE.KV", "SETUP.KV"}));
+  }
+}
+
+// A FIFO with no writer in place of a file KVDOOR reads: the usual message at once.
+TEST(PlantedFifo, AFileToReadThatIsAFifoFailsAtOnce) {
+  const struct {
+    const char* fifo;
+    std::string out;
+  } cases[] = {
+      {"SETUP.KV", kBanner + "File not found:  SETUP.KV.\nPlease run your game installation program.\n"},
+      {"BBS.DAT", kBanner + "File not found:  BBS.DAT\nSETUP.KV claims that it is your door file.\n"
+                            "Have you run the game's setup program?\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fifo);
+    TempDir dir;
+    WriteSource(dir);
+    dir.Write("DOORFILE.KV", kOldDoor);
+    fs::remove(dir / c.fifo);
+    ASSERT_EQ(::mkfifo((dir / c.fifo).c_str(), 0666), 0);
+    const ProcessResult result = RunKvdoor(dir, {});
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(dir.Read("DOORFILE.KV"), kOldDoor);
+  }
+}
+
+// A door file with a second hard link is rewritten in place. Twenty runs at once, each
+// with a caller's name of its own length, must leave exactly one run's door file, not
+// one run's lines followed by the tail of another's (or NUL bytes).
+TEST(ConcurrentRuns, AHardLinkedDoorFileIsWrittenByOneRunAtATime) {
+  constexpr int kRuns = 20;
+  TempDir dir;
+  std::set<std::string> wanted;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string node = std::string(1, static_cast<char>('A' + i));
+    const std::string name = "CALLER " + std::string(static_cast<std::size_t>(3 * i + 1), node[0]);
+    dir.Write("NODE" + node + ".KV", SetupFile("DROP" + node + ".SYS", {1, 0, 0, 2, 0, 3, 4, 5}));
+    dir.Write("DROP" + node + ".SYS", DosLines({name, "GR", "2400", "COM2", "45"}));
+    wanted.insert(DoorFile({.name = name, .ansi = 1, .baud = 2400, .com = 2, .minutes = 45}));
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    dir.Write("DOORFILE.KV", std::string(400, 'x'));  // longer than any run's
+    fs::remove(dir / "DOOR.BAK");
+    fs::create_hard_link(dir / "DOORFILE.KV", dir / "DOOR.BAK");
+    std::vector<pid_t> children;
+    for (int i = 0; i < kRuns; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        const ProcessResult r = RunKvdoor(dir, {"-f", "NODE" + std::string(1, static_cast<char>('A' + i)) + ".KV"});
+        ::_exit(r.exitCode == 0 && r.out == kDone ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+    int succeeded = 0;
+    for (const pid_t pid : children) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      succeeded += WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    EXPECT_EQ(succeeded, kRuns);
+    const std::string door = dir.Read("DOORFILE.KV").value_or("");
+    EXPECT_TRUE(wanted.count(door)) << door;
+    EXPECT_EQ(dir.Read("DOOR.BAK"), door);
+  }
+}
+
+}  // namespace
+}  // namespace kvtest
