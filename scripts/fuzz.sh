@@ -22,7 +22,7 @@ if ! command -v "$cxx" >/dev/null 2>&1 ||
 fi
 
 build=${QN_FUZZ_BUILD:-build-fuzz}  # a build folder of its own, so two runs can go side by side
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER="$cxx" -DQN_FUZZ=ON -DQN_TESTS=OFF >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_COMPILER="$cxx" -DQN_FUZZ=ON -DQN_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target fuzz_targets
 
 # Target, then its own libFuzzer options.

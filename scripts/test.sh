@@ -31,19 +31,24 @@ phase() {
 }
 
 # The package's tests need its maintainer; an address of the documentation domain
-# for a package that is only checked, never shipped.
+# for a package that is only checked, never shipped. Line tables are all the debug
+# information a failing test's stack needs, and a fraction of the full one's cost.
 configure() {
-  cmake -S . -B "$1" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQN_PACKAGE_CONTACT="QNUTILS test build <qnutils-test@example.org>" "${@:2}" >/dev/null
+  local dir=$1 opt=$2; shift 2
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" \
+    -DQN_PACKAGE_CONTACT="QNUTILS test build <qnutils-test@example.org>" "$@" >/dev/null
 }
 build() { cmake --build "$1" -j "$jobs"; }
-run_tests() { (cd "$1" && ctest --output-on-failure -j "$jobs"); }
+# Most end-to-end tests wait on a terminal more than they compute: twice as many at once
+# as there are processors.
+run_tests() { (cd "$1" && ctest --output-on-failure -j "$((jobs * 2))"); }
 
 echo "== plain build =="
-phase "plain build" eval 'configure build && build build'
+phase "plain build" eval 'configure build -O2 && build build'
 phase "plain tests" run_tests build
 echo "== sanitizer build =="
-phase "sanitizer build" eval 'configure build-asan -DQN_SANITIZE=ON && build build-asan'
+# The sanitizers' usual optimisation: -O1 keeps their reports exact and compiles faster.
+phase "sanitizer build" eval 'configure build-asan -O1 -DQN_SANITIZE=ON && build build-asan'
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 phase "sanitizer tests" run_tests build-asan
 echo "== fuzzing: a short run of every target =="
