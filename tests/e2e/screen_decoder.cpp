@@ -7,23 +7,6 @@
 
 namespace qn::e2e {
 
-char32_t Vt100LineGlyph(char c) {
-  switch (c) {
-    case 'j': return U'┘';
-    case 'k': return U'┐';
-    case 'l': return U'┌';
-    case 'm': return U'└';
-    case 'n': return U'┼';
-    case 'q': return U'─';
-    case 't': return U'├';
-    case 'u': return U'┤';
-    case 'v': return U'┴';
-    case 'w': return U'┬';
-    case 'x': return U'│';
-    default: return U'\uFFFD';
-  }
-}
-
 namespace {
 
 // BIOS colour of an ANSI colour index (ANSI counts red, green, blue from bit 0).

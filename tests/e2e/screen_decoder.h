@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "terminal/charset.h"
+#include "vt100_line_drawing.h"
 
 namespace qn::e2e {
 
@@ -42,10 +43,6 @@ struct DecodedScreen {
 // The screen after `bytes`, read in `charset` (UTF-8 glyphs, CP437 bytes, or ASCII with
 // the VT100 line-drawing set).
 DecodedScreen DecodeScreen(std::string_view bytes, Charset charset, Wrap wrap = Wrap::Deferred);
-
-// The glyph a VT100 terminal shows for a character of its line-drawing set (ESC ( 0):
-// 'l' is ┌, 'q' is ─ ...; U+FFFD for characters QNUTILS never sends in that set.
-char32_t Vt100LineGlyph(char c);
 
 // True when the bytes hold a glyph of code page 437 encoded as UTF-8. Only these count:
 // CP437 bytes themselves may happen to form UTF-8 (═╗ is CD BB, which is U+037B).

@@ -13,29 +13,12 @@
 
 #include "terminal/ansi_writer.h"
 #include "platform/cp437.h"
+#include "vt100_line_drawing.h"
 
 namespace qn::picture {
 
 // A PC colour (BIOS order) from an ANSI colour index.
 inline int PcColour(int ansi) { return (ansi & 8) | ((ansi & 1) << 2) | (ansi & 2) | ((ansi & 4) >> 2); }
-
-// The Unicode character libvterm shows for a character of the VT100 line-drawing set.
-inline char32_t LineDrawingGlyph(char c) {
-  switch (c) {
-    case 'j': return U'┘';
-    case 'k': return U'┐';
-    case 'l': return U'┌';
-    case 'm': return U'└';
-    case 'n': return U'┼';
-    case 'q': return U'─';
-    case 't': return U'├';
-    case 'u': return U'┤';
-    case 'v': return U'┴';
-    case 'w': return U'┬';
-    case 'x': return U'│';
-    default: return static_cast<unsigned char>(c);
-  }
-}
 
 // The character a cell must show in a character set.
 inline char32_t ExpectedGlyph(uint8_t ch, Charset charset, LineDrawing lines) {
@@ -45,7 +28,7 @@ inline char32_t ExpectedGlyph(uint8_t ch, Charset charset, LineDrawing lines) {
     case Charset::Ascii: break;
   }
   const char line = lines == LineDrawing::Vt100 ? Cp437LineDrawingForm(ch) : 0;
-  return line != 0 ? LineDrawingGlyph(line) : static_cast<char32_t>(static_cast<unsigned char>(Cp437AsciiForm(ch)));
+  return line != 0 ? Vt100LineGlyph(line) : static_cast<char32_t>(static_cast<unsigned char>(Cp437AsciiForm(ch)));
 }
 
 // An 80x25 libvterm screen. A CP437 terminal is modelled by giving libvterm each byte of
