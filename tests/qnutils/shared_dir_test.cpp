@@ -7,10 +7,10 @@
 
 #include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "game_files.h"
+#include "other_users.h"
 #include "program_test_support.h"
 
 namespace qn {
@@ -26,22 +26,13 @@ constexpr gid_t kGameGroup = 4300;
 // game's group) and gives its result: 0, the run-time error number, or 250 and up when
 // the child could not become that user or the body threw something else.
 int RunAs(uid_t uid, const std::function<int()>& body) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const gid_t groups[] = {kGameGroup};
-    if (::setgroups(1, groups) != 0 || ::setgid(static_cast<gid_t>(uid)) != 0 || ::setuid(uid) != 0) ::_exit(250);
-    int code = 251;
+  return RunAsUser(uid, kGameGroup, [&] {
     try {
-      code = body();
+      return body();
     } catch (const RunError& e) {
-      code = e.code();
-    } catch (...) {
+      return e.code();
     }
-    ::_exit(code);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 252;
+  });
 }
 
 struct SharedDirTest : ::testing::Test {
