@@ -1,29 +1,31 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets of fuzz/ (clang, AddressSanitizer + UndefinedBehaviorSanitizer)
 # in build-fuzz/ (or $QN_FUZZ_BUILD) and runs each for the given number of seconds (default
-# 60), starting from the committed inputs in fuzz/corpus/<target>/ and the inputs earlier runs
-# kept in <build>/fuzz-work/<target>/corpus/. Prints the executions and findings of every
-# target; a finding (crash, sanitizer report, broken property, hang, leak) is kept in
-# <build>/fuzz-work/<target>/findings/ and makes the script fail. Without clang or libFuzzer
-# it says so and skips. See docs/fuzzing.md.
+# 60), as many at once as there are processors, starting from the committed inputs in
+# fuzz/corpus/<target>/ and the inputs earlier runs kept in <build>/fuzz-work/<target>/corpus/.
+# Prints the executions and findings of every target; a finding (crash, sanitizer report,
+# broken property, hang, leak) is kept in <build>/fuzz-work/<target>/findings/ and makes the
+# script fail. Without clang or libFuzzer it says so and skips. See docs/fuzzing.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 case $seconds in '' | *[!0-9]*) echo "usage: scripts/fuzz.sh [seconds-per-target]" >&2; exit 2 ;; esac
 
 cxx=${FUZZ_CXX:-clang++}
-probe=$(mktemp -d)
-trap 'rm -rf "$probe"' EXIT
-echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' >"$probe/probe.cpp"
-if ! command -v "$cxx" >/dev/null 2>&1 ||
-  ! "$cxx" -fsanitize=fuzzer,address,undefined "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
+if ! scripts/libfuzzer.sh; then
   echo "fuzz: skipped: $cxx with libFuzzer (-fsanitize=fuzzer) is not available here (Debian: apt-get install clang)"
   exit 0
 fi
 
 build=${QN_FUZZ_BUILD:-build-fuzz}  # a build folder of its own, so two runs can go side by side
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DCMAKE_CXX_COMPILER="$cxx" -DQN_FUZZ=ON -DQN_TESTS=OFF >/dev/null
-cmake --build "$build" -j "$(nproc 2>/dev/null || echo 2)" --target fuzz_targets
+# A build already made for fuzzing (the test command's sanitizer build is one) is only
+# brought up to date, with its own flags.
+if ! grep -qx 'QN_FUZZ:BOOL=ON' "$build/CMakeCache.txt" 2>/dev/null; then
+  cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_CXX_COMPILER="$cxx" -DQN_FUZZ=ON -DQN_TESTS=OFF >/dev/null
+fi
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --build "$build" -j "$jobs" --target fuzz_targets
 
 # Target, then its own libFuzzer options.
 targets=(
@@ -37,8 +39,19 @@ targets=(
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
-passed=0 failed=0
-report=()
+# One target's run; its exit status goes to <work>/status.
+run_target() {
+  local target=$1 options=$2 work=$3
+  # Absolute paths throughout: a target may change its working directory (kvdoor_run does).
+  # shellcheck disable=SC2086
+  "$PWD/$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$work/findings/" $options "$work/corpus" "$PWD/fuzz/corpus/$target" \
+    >"$work/last-run.log" 2>&1 && echo 0 >"$work/status" || echo $? >"$work/status"
+}
+
+# The targets run side by side, one a processor.
+ran=()
+declare -A before
 for line in "${targets[@]}"; do
   read -r target options <<<"$line"
   if [ ! -x "$PWD/$build/fuzz/fuzz_$target" ]; then
@@ -48,16 +61,23 @@ for line in "${targets[@]}"; do
   fi
   work=$PWD/$build/fuzz-work/$target
   mkdir -p "$work/corpus" "$work/findings"
-  before=$(find "$work/findings" -type f | wc -l)
-  log=$work/last-run.log
+  rm -f "$work/status"
+  before[$target]=$(find "$work/findings" -type f | wc -l)
+  while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   echo "== fuzz_$target for ${seconds}s"
-  # Absolute paths throughout: a target may change its working directory (kvdoor_run does).
-  # shellcheck disable=SC2086
-  "$PWD/$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -print_final_stats=1 -artifact_prefix="$work/findings/" $options "$work/corpus" "$PWD/fuzz/corpus/$target" \
-    >"$log" 2>&1 && status=0 || status=$?
+  run_target "$target" "$options" "$work" &
+  ran+=("$target")
+done
+wait
+
+passed=0 failed=0
+report=()
+for target in "${ran[@]}"; do
+  work=$PWD/$build/fuzz-work/$target
+  log=$work/last-run.log
+  status=$(cat "$work/status" 2>/dev/null || echo 1)
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
-  found=$(($(find "$work/findings" -type f | wc -l) - before))
+  found=$(($(find "$work/findings" -type f | wc -l) - ${before[$target]}))
   if [ "$status" -ne 0 ] && [ "$found" -eq 0 ]; then found=1; fi  # died without leaving an input
   report+=("$(printf '%-14s %12s %9s' "$target" "${runs:-?}" "$found")")
   if [ "$found" -eq 0 ]; then

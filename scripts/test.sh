@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
 # and runs every test in both builds, then every fuzz target for a few seconds
-# (QN_FUZZ_SECONDS each; skipped where clang is missing). Ends with what each phase cost.
+# (QN_FUZZ_SECONDS each; skipped where clang's libFuzzer is missing). Ends with what each
+# phase cost.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
@@ -47,12 +48,21 @@ echo "== plain build =="
 phase "plain build" eval 'configure build -O2 && build build'
 phase "plain tests" run_tests build
 echo "== sanitizer build =="
-# The sanitizers' usual optimisation: -O1 keeps their reports exact and compiles faster.
-phase "sanitizer build" eval 'configure build-asan -O1 -DQN_SANITIZE=ON && build build-asan'
+# Where clang has libFuzzer the sanitizer build is clang's with the fuzzer's coverage hooks:
+# the same build then gives the fuzz targets, and clang compiles the sanitizers' checks in
+# about half gcc's time. -O1, the sanitizers' usual level, keeps their reports exact.
+if scripts/libfuzzer.sh; then
+  sanitizer=(-DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DQN_FUZZ=ON)
+  # An older sanitizer build made by gcc: a compiler is chosen only on a fresh cache.
+  grep -qx 'QN_FUZZ:BOOL=ON' build-asan/CMakeCache.txt 2>/dev/null || rm -rf build-asan/CMakeCache.txt build-asan/CMakeFiles
+else
+  sanitizer=(-DQN_SANITIZE=ON)
+fi
+phase "sanitizer build" eval 'configure build-asan -O1 "${sanitizer[@]}" && build build-asan'
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 phase "sanitizer tests" run_tests build-asan
 echo "== fuzzing: a short run of every target =="
-phase "fuzz build and run" scripts/fuzz.sh "${QN_FUZZ_SECONDS:-5}"
+phase "fuzz run" env QN_FUZZ_BUILD=build-asan scripts/fuzz.sh "${QN_FUZZ_SECONDS:-5}"
 
 echo
 echo "== what this run cost =="

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "preloaded.h"
+
 namespace qn::cli_test {
 
 namespace {
@@ -69,7 +71,7 @@ Result GameDir::Run(const std::vector<std::string>& args, const std::string& out
     ::setenv("FAKETIME", "1996-03-01 06:00:00", 1);
     ::setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
     ::setenv("LD_PRELOAD", FAKETIME_LIB, 1);
-    ::setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);  // the preloaded clock comes first
+    ::setenv("ASAN_OPTIONS", test::kPreloadedAsanOptions, 1);  // the clock is preloaded
     std::vector<char*> cargs;
     for (std::string& a : argv) cargs.push_back(a.data());
     cargs.push_back(nullptr);

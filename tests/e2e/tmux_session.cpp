@@ -8,6 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "preloaded.h"
+
 namespace qn::e2e {
 
 namespace {
@@ -80,9 +82,8 @@ std::vector<PaneRow> ParseCapture(const std::string& captured) {
 }
 
 std::string AtFixedTime(const std::string& when) {
-  // ASan wants its run-time first among the libraries; the preloaded clock comes first.
   return "env TZ=UTC FAKETIME=" + Quote(when) + " FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD=" + Quote(FAKETIME_LIB) +
-         " ASAN_OPTIONS=verify_asan_link_order=0 ";
+         " ASAN_OPTIONS=" + test::kPreloadedAsanOptions + " ";
 }
 
 TmuxSession::TmuxSession(const std::string& command, int cols, int rows,

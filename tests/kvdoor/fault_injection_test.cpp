@@ -21,6 +21,7 @@
 
 #include "fault_kinds.h"
 #include "kvdoor_cases.h"
+#include "preloaded.h"
 
 namespace kvtest {
 namespace {
@@ -194,7 +195,7 @@ SeamRun RunWithSeam(const Scenario& s, std::optional<std::size_t> failAt = std::
   const std::string log = logDir / "calls";
   ProcessOptions options;
   // A program built with AddressSanitizer wants its run-time first; the seam comes first.
-  options.env = {"LD_PRELOAD=" KVDOOR_FAULT_SEAM, "ASAN_OPTIONS=verify_asan_link_order=0", "QN_FAULT_LOG=" + log};
+  options.env = {"LD_PRELOAD=" KVDOOR_FAULT_SEAM, std::string("ASAN_OPTIONS=") + qn::test::kPreloadedAsanOptions, "QN_FAULT_LOG=" + log};
   if (failAt) {
     options.env.push_back("QN_FAULT_AT=" + std::to_string(*failAt + 1));
     options.env.push_back("QN_FAULT_ERRNO=" + std::to_string(ErrnoOf(fault)));  // 0: the seam's short read
