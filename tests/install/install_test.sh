@@ -2,8 +2,9 @@
 # Installs the build the way a sysop would, into a temporary place of its own, and checks that
 # the installed programs run and their manual pages render.
 #   install_test.sh install BUILD_DIR VERSION CONTACT   cmake --install into a temporary prefix
-#   install_test.sh package BUILD_DIR VERSION CONTACT   cpack -G DEB, then the package's files unpacked
-#   install_test.sh lintian BUILD_DIR VERSION CONTACT   cpack -G DEB, then Debian's checker on it
+#   install_test.sh deb BUILD_DIR VERSION CONTACT       cpack -G DEB into BUILD_DIR/install-test/
+#   install_test.sh package BUILD_DIR VERSION CONTACT   that package's files unpacked
+#   install_test.sh lintian BUILD_DIR VERSION CONTACT   Debian's checker on that package
 # VERSION is the project's version, CONTACT the package's maintainer the build was
 # configured with (-DQN_PACKAGE_CONTACT); without one there is no package to make, and
 # the package's tests are skipped (exit code 77).
@@ -26,18 +27,28 @@ skip() {
   echo "SKIPPED: $*"
   exit 77
 }
-make_deb() {
+# The package is made once a build (mode deb) and looked at by the package and lintian modes.
+debs_dir=$build/install-test
+find_deb() {
   [ -n "$contact" ] || skip "configure with -DQN_PACKAGE_CONTACT=\"Name <address>\" to make the Debian package"
-  run_logged cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg"
-  debs=("$work"/pkg/*.deb)
-  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb, found: ${debs[*]}"
+  debs=("$debs_dir"/*.deb)
+  [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $debs_dir, found: ${debs[*]}"
   deb=${debs[0]}
 }
 
 case $mode in
+  deb)
+    [ -n "$contact" ] || skip "configure with -DQN_PACKAGE_CONTACT=\"Name <address>\" to make the Debian package"
+    rm -rf "$debs_dir"
+    run_logged cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg"
+    mkdir -p "$debs_dir"
+    mv "$work"/pkg/*.deb "$debs_dir"/
+    echo "deb: $(ls "$debs_dir")"
+    exit 0
+    ;;
   lintian)
     command -v lintian >/dev/null || skip "lintian is missing (package lintian; scripts/deps.sh --tests installs it)"
-    make_deb
+    find_deb
     as_root=()
     [ "$(id -u)" -ne 0 ] || as_root=(--allow-root)
     # Every tag of error or warning level fails; the lower levels are shown only.
@@ -54,7 +65,7 @@ case $mode in
     root=$work/prefix
     ;;
   package)
-    make_deb
+    find_deb
     [ "$(dpkg-deb -f "$deb" Package)" = qnutils ] || fail "package name"
     [ "$(dpkg-deb -f "$deb" Version)" = "$version-1" ] || fail "package version $(dpkg-deb -f "$deb" Version)"
     [ "$(dpkg-deb -f "$deb" Maintainer)" = "$contact" ] || fail "maintainer $(dpkg-deb -f "$deb" Maintainer)"
