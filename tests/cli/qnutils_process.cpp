@@ -13,14 +13,10 @@
 
 namespace qn::cli_test {
 
-namespace {
-
 std::string Slurp(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-}  // namespace
 
 GameDir::GameDir() {
   std::string pattern = (std::filesystem::temp_directory_path() / "qn-cli-XXXXXX").string();

@@ -20,6 +20,9 @@ struct Result {
   std::string err;
 };
 
+// The whole of a file; empty when it cannot be read.
+std::string Slurp(const std::filesystem::path& p);
+
 class GameDir {
  public:
   GameDir();

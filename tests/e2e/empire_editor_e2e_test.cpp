@@ -169,13 +169,15 @@ TEST(EmpireEditorInTmux, EditsAnEmpireDeletesAPlayerAndWritesEveryFileByteForByt
   Put(empires, 208, Long(300));
   Put(empires, 219, Long(77));
   const std::size_t slotC = Slot('C');
-  Put(empires, slotC, EmptySlot(At(game.empires, slotC, kEmpireSize), 6, 3, 4));
+  Put(empires, slotC, EmptySlot(expected::At(game.empires, slotC, kEmpireSize), 6, 3, 4));
   EXPECT_EQ(ReadBytes(t.dir() + "/EMPIRES.QN"), empires);
   EXPECT_EQ(ReadBytes(t.dir() + "/GAMESET.QN"), game.settings);
   EXPECT_EQ(ReadBytes(t.dir() + "/QN6REG.DAT"), game.names);
 
   Bytes reports = game.reports;
-  for (std::size_t i : {0u, 2u}) Put(reports, i * kReportSize, BlankedReport(At(game.reports, i * kReportSize, kReportSize)));
+  for (std::size_t i : {0u, 2u}) {
+    Put(reports, i * kReportSize, BlankedReport(expected::At(game.reports, i * kReportSize, kReportSize)));
+  }
   EXPECT_EQ(ReadBytes(t.dir() + "/REPORTS.QN"), reports);
 
   Bytes messages;

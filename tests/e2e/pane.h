@@ -61,6 +61,9 @@ inline std::string ProgramThenShell(const std::string& prefix = "") {
                   "; echo \"exit=$?\" > exit.tmp; stty -a > stty.txt; mv exit.tmp exit.txt; exec sleep 60";
 }
 
+// Whether the pane's text shows `needle` now.
+inline bool TextHas(TmuxSession& t, const std::string& needle) { return t.Text().find(needle) != std::string::npos; }
+
 // Whether the pane, with wrapped lines joined, shows `text` within a few seconds.
 inline bool HasLine(TmuxSession& t, const std::string& text) {
   return t.WaitFor([&] { return t.JoinedText().find(text) != std::string::npos; });

@@ -29,8 +29,6 @@ Bytes FileBytes(const std::string& dir, const std::string& name) {
   return Bytes(text.begin(), text.end());
 }
 
-bool TextHas(TmuxSession& t, const std::string& needle) { return t.Text().find(needle) != std::string::npos; }
-
 // The game the sysop opens: as a reset leaves it.
 const Bytes kNames = DefaultNamesFile();
 const Bytes kEmpires = NewEmpiresFile(5, 2, 10);

@@ -31,7 +31,6 @@ void WriteFile(TmuxSession& t, const std::string& name, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-bool TextHas(TmuxSession& t, const std::string& needle) { return t.Text().find(needle) != std::string::npos; }
 std::string ScreenRow(TmuxSession& t, int row) { return RowText(t.Cells(), row, 1, 80); }
 
 // The old game: a names file whose reserved block the game filled, and files of every kind

@@ -14,7 +14,6 @@ namespace {
 using namespace expected;
 
 bool BarOn(TmuxSession& t, int col, int row) { return PcAttrAt(t.Cells(), col, row) == 0x70; }
-bool TextHas(TmuxSession& t, const std::string& needle) { return t.Text().find(needle) != std::string::npos; }
 
 // Ctrl-J, then keys whose effect shows; once that shows, the Ctrl-J has been read too.
 void CtrlJThen(TmuxSession& t, const std::string& keys) {

@@ -9,25 +9,26 @@ namespace {
 using namespace std::string_literals;
 
 // The setup file of these modes: only its first line, the path, is used.
-const std::pair<std::string, std::string> kSetup{"SETUP.KV", DosLines({"BBS.DAT"})};
+const std::pair<std::string, std::string> kPathOnlySetup{"SETUP.KV", DosLines({"BBS.DAT"})};
 
 RunCase Pcboard(std::string name, const std::string& record, const std::string& com, const Door& door) {
-  return RunCase{std::move(name), {kSetup, {"BBS.DAT", record}}, {}, {"PCBOARD2", com}, kDone, 0, DoorFile(door)};
+  return RunCase{std::move(name), {kPathOnlySetup, {"BBS.DAT", record}}, {}, {"PCBOARD2", com}, kDone, 0,
+                 DoorFile(door)};
 }
 
 RunCase Gt(std::string name, const std::string& file, const std::string& com, const Door& door) {
-  return RunCase{std::move(name), {kSetup, {"BBS.DAT", file}}, {}, {"GTUSER", com}, kDone, 0, DoorFile(door)};
+  return RunCase{std::move(name), {kPathOnlySetup, {"BBS.DAT", file}}, {}, {"GTUSER", com}, kDone, 0, DoorFile(door)};
 }
 
 const std::string kPcboardError = kBanner + "Error reading PCBoard.SYS.\n Expecting 128 bytes!\n";
 const std::string kGtError = kBanner + "Error reading GT user file:  BBS.DAT\n";
-const std::string kOldDoor = "OLD CALLER\r\n";
+const std::string kOldDoorLine = "OLD CALLER\r\n";
 
 // The source is missing (no file given), a folder, or holds `file`.
 enum class Source { kMissing, kFolder, kFile };
 RunCase Unreadable(std::string name, const std::string& mode, Source source, const std::string& out,
                    const std::string& file = "") {
-  RunCase c{std::move(name), {kSetup, {"DOORFILE.KV", kOldDoor}}, {}, {mode, "2"}, out, 1, kOldDoor};
+  RunCase c{std::move(name), {kPathOnlySetup, {"DOORFILE.KV", kOldDoorLine}}, {}, {mode, "2"}, out, 1, kOldDoorLine};
   if (source == Source::kFile) c.files.push_back({"BBS.DAT", file});
   if (source == Source::kFolder) c.folders.push_back("BBS.DAT");
   return c;

@@ -28,7 +28,6 @@ RunAsUser Member(uid_t uid) { return {uid, {kGameGroup}}; }
 
 const std::string kOldDoor = DoorFile({.name = "A PREVIOUS CALLER WITH A LONGER NAME", .baud = 9600, .com = 1});
 const std::string kNewDoor = DoorFile({.name = "JOHN DOE", .ansi = 1, .baud = 2400, .com = 2, .minutes = 45});
-const std::string kCannotWrite = kBanner + "Unable to write to DOORFILE.KV, aborting.\n";
 
 void WriteSource(const TempDir& dir) {
   dir.Write("SETUP.KV", SetupFile("BBS.DAT", {1, 0, 0, 2, 0, 3, 4, 5}));
@@ -39,11 +38,6 @@ struct stat Stat(const std::string& path) {
   struct stat info {};
   EXPECT_EQ(::lstat(path.c_str(), &info), 0) << path;
   return info;
-}
-
-void Own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
-  ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << path;
-  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
 // Whether `uid`, a member of the game's group, can open the file for writing

@@ -11,14 +11,14 @@
 namespace kvtest {
 namespace {
 
-void WriteSource(const TempDir& dir, const std::string& baud) {
+void WriteSourceWithBaud(const TempDir& dir, const std::string& baud) {
   dir.Write("SETUP.KV", SetupFile("BBS.DAT", {1, 0, 0, 2, 0, 3, 4, 5}));
   dir.Write("BBS.DAT", DosLines({"JOHN DOE", "GR", baud, "COM2", "45"}));
 }
 
 TEST(DoorFileFormat, SevenLinesInTheirColumns) {
   TempDir dir;
-  WriteSource(dir, "2400");
+  WriteSourceWithBaud(dir, "2400");
   ASSERT_EQ(RunKvdoor(dir, {}).exitCode, 0);
   EXPECT_EQ(dir.Read("DOORFILE.KV"),
             "JOHN DOE\r\n"
@@ -35,7 +35,7 @@ TEST(DoorFileFormat, WideNumbersTakeMoreColumns) {
                                    {"123456789", "123456789Baud rate\r\n"},
                                    {"12345678", "12345678Baud rate\r\n"}}) {
     TempDir dir;
-    WriteSource(dir, baud);
+    WriteSourceWithBaud(dir, baud);
     ASSERT_EQ(RunKvdoor(dir, {}).exitCode, 0);
     EXPECT_NE(dir.Read("DOORFILE.KV").value_or("").find("\r\n" + line), std::string::npos) << baud;
   }
@@ -46,7 +46,7 @@ TEST(DoorFileFormat, WideNumbersTakeMoreColumns) {
 TEST(DoorFileWrite, WriteErrorKeepsThePreviousDoorFile) {
   const std::string old = DoorFile({.name = "PREVIOUS CALLER", .baud = 9600, .com = 1});
   TempDir dir;
-  WriteSource(dir, "2400");
+  WriteSourceWithBaud(dir, "2400");
   dir.Write("DOORFILE.KV", old);
 
   ProcessResult result = RunKvdoor(dir, {}, {.fileSizeLimit = 10});
@@ -64,7 +64,7 @@ TEST(DoorFileWrite, WriteErrorKeepsThePreviousDoorFile) {
 
 TEST(DoorFileWrite, WriteErrorLeavesNoDoorFile) {
   TempDir dir;
-  WriteSource(dir, "2400");
+  WriteSourceWithBaud(dir, "2400");
   ProcessResult result = RunKvdoor(dir, {}, {.fileSizeLimit = 0});
   EXPECT_EQ(result.out, kBanner + "Unable to write to DOORFILE.KV, aborting.\n");
   EXPECT_EQ(result.exitCode, 1);
@@ -81,7 +81,7 @@ mode_t ModeOf(const std::string& path) {
 // so the game (perhaps under another user) can still read it.
 TEST(DoorFileWrite, PermissionsAsIfWrittenInPlace) {
   TempDir dir;
-  WriteSource(dir, "2400");
+  WriteSourceWithBaud(dir, "2400");
   ASSERT_EQ(RunKvdoor(dir, {}, {.umask = 027}).exitCode, 0);
   EXPECT_EQ(ModeOf(dir / "DOORFILE.KV"), 0640u);
 
@@ -94,7 +94,7 @@ TEST(DoorFileWrite, PermissionsAsIfWrittenInPlace) {
 TEST(DoorFileWrite, ReadOnlyDoorFileIsNotReplaced) {
   for (const std::string name : {"DOORFILE.KV", "doorfile.kv"}) {
     TempDir dir;
-    WriteSource(dir, "2400");
+    WriteSourceWithBaud(dir, "2400");
     dir.Write(name, "LOCKED\r\n");
     ASSERT_EQ(::chmod((dir / name).c_str(), 0444), 0);
     ProcessResult result = RunKvdoor(dir, {});

@@ -62,8 +62,8 @@ TEST(DosNames, DriveLettersAndEmptyPathsFindNothing) {
 
 // Setup line order: name, second name, IBM, ANSI, page, baud, COM, minutes.
 const std::vector<int> kLines = {1, 0, 0, 0, 0, 2, 3, 0};
-const std::string kDrop = DosLines({"JOHN DOE", "9600", "COM2"});
-const std::string kConverted = DoorFile({.name = "JOHN DOE", .baud = 9600, .com = 2});
+const std::string kThreeLineDrop = DosLines({"JOHN DOE", "9600", "COM2"});
+const std::string kThreeLineDoor = DoorFile({.name = "JOHN DOE", .baud = 9600, .com = 2});
 
 class DosNameRuns : public testing::TestWithParam<RunCase> {};
 TEST_P(DosNameRuns, FindTheirFiles) { ExpectRun(GetParam()); }
@@ -71,22 +71,22 @@ TEST_P(DosNameRuns, FindTheirFiles) { ExpectRun(GetParam()); }
 INSTANTIATE_TEST_SUITE_P(
     Kvdoor, DosNameRuns,
     testing::Values(
-        RunCase{"SetupInLowerCase", {{"setup.kv", SetupFile("DOOR.SYS", kLines)}, {"door.sys", kDrop}}, {}, {},
-                kDone, 0, kConverted},
-        RunCase{"DashFFileInOtherCase", {{"Node1.Kv", SetupFile("DOOR.SYS", kLines)}, {"DOOR.SYS", kDrop}}, {},
-                {"-f", "NODE1.KV"}, kDone, 0, kConverted},
+        RunCase{"SetupInLowerCase", {{"setup.kv", SetupFile("DOOR.SYS", kLines)}, {"door.sys", kThreeLineDrop}}, {}, {},
+                kDone, 0, kThreeLineDoor},
+        RunCase{"DashFFileInOtherCase", {{"Node1.Kv", SetupFile("DOOR.SYS", kLines)}, {"DOOR.SYS", kThreeLineDrop}}, {},
+                {"-f", "NODE1.KV"}, kDone, 0, kThreeLineDoor},
         RunCase{"DashFPathWithBackslash",
-                {{"nodes/node1.kv", SetupFile("DOOR.SYS", kLines)}, {"DOOR.SYS", kDrop}}, {"nodes"},
-                {"-f", "NODES\\NODE1.KV"}, kDone, 0, kConverted},
+                {{"nodes/node1.kv", SetupFile("DOOR.SYS", kLines)}, {"DOOR.SYS", kThreeLineDrop}}, {"nodes"},
+                {"-f", "NODES\\NODE1.KV"}, kDone, 0, kThreeLineDoor},
         // A setup file written on DOS for a drop file in a folder of the node.
         RunCase{"DosPathOnSetupLineOne",
-                {{"SETUP.KV", SetupFile("NODE1\\DOOR.SYS", kLines)}, {"node1/door.sys", kDrop}}, {"node1"}, {},
-                kDone, 0, kConverted},
+                {{"SETUP.KV", SetupFile("NODE1\\DOOR.SYS", kLines)}, {"node1/door.sys", kThreeLineDrop}}, {"node1"}, {},
+                kDone, 0, kThreeLineDoor},
         RunCase{"ExactSetupNameWins",
                 {{"SETUP.KV", SetupFile("DOOR.SYS", kLines)},
                  {"setup.kv", SetupFile("DOOR.SYS", {1, 0, 0, 0, 0, 3, 2, 0})},
-                 {"DOOR.SYS", kDrop}},
-                {}, {}, kDone, 0, kConverted},
+                 {"DOOR.SYS", kThreeLineDrop}},
+                {}, {}, kDone, 0, kThreeLineDoor},
         RunCase{"PcboardRecordInLowerCase",
                 {{"SETUP.KV", DosLines({"PCBOARD.SYS"})}, {"pcboard.sys", PcboardRecord("2400", "JOHN DOE", '1')}},
                 {}, {"PCBOARD2", "1"}, kDone, 0, DoorFile({.name = "JOHN DOE", .ansi = 1, .com = 1})},
@@ -94,37 +94,38 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"SETUP.KV", DosLines({"GTUSER.BBS"})}, {"gtuser.bbs", "1 JOHN DOE x 9600\r\n"}}, {},
                 {"GTUSER", "2"}, kDone, 0, DoorFile({.name = "JOHN DOE", .baud = 9600, .com = 2})},
         RunCase{"DriveLetterIsNotFound",
-                {{"SETUP.KV", SetupFile("C:\\BBS\\DOOR.SYS", kLines)}, {"DOOR.SYS", kDrop}}, {}, {},
+                {{"SETUP.KV", SetupFile("C:\\BBS\\DOOR.SYS", kLines)}, {"DOOR.SYS", kThreeLineDrop}}, {}, {},
                 kBanner + "File not found:  C:\\BBS\\DOOR.SYS\nSETUP.KV claims that it is your door file.\n"
                           "Have you run the game's setup program?\n",
                 1, std::nullopt},
-        RunCase{"DoorFileFolderInOtherCase", {{"SETUP.KV", SetupFile("DOOR.SYS", kLines)}, {"DOOR.SYS", kDrop}},
-                {"DoorFile.Kv"}, {}, kBanner + "Unable to write to DOORFILE.KV, aborting.\n", 1, std::nullopt}),
+        RunCase{"DoorFileFolderInOtherCase",
+                {{"SETUP.KV", SetupFile("DOOR.SYS", kLines)}, {"DOOR.SYS", kThreeLineDrop}}, {"DoorFile.Kv"}, {},
+                kBanner + "Unable to write to DOORFILE.KV, aborting.\n", 1, std::nullopt}),
     CaseName());
 
-void WriteSource(const TempDir& dir) {
+void WriteDoorSysSource(const TempDir& dir) {
   dir.Write("SETUP.KV", SetupFile("DOOR.SYS", kLines));
-  dir.Write("DOOR.SYS", kDrop);
+  dir.Write("DOOR.SYS", kThreeLineDrop);
 }
 
 TEST(DosNameDoorFile, ReplacedUnderTheNameItHas) {
   TempDir dir;
-  WriteSource(dir);
+  WriteDoorSysSource(dir);
   dir.Write("doorfile.kv", "OLD CALLER\r\n");
   ProcessResult result = RunKvdoor(dir, {});
   EXPECT_EQ(result.out, kDone);
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(dir.Read("doorfile.kv"), kConverted);
+  EXPECT_EQ(dir.Read("doorfile.kv"), kThreeLineDoor);
   EXPECT_EQ(dir.Names(), (std::vector<std::string>{"DOOR.SYS", "SETUP.KV", "doorfile.kv"}));
 }
 
 TEST(DosNameDoorFile, ExactNameWinsOverItsTwin) {
   TempDir dir;
-  WriteSource(dir);
+  WriteDoorSysSource(dir);
   dir.Write("DOORFILE.KV", "OLD CALLER\r\n");
   dir.Write("DoorFile.kv", "OTHER GAME\r\n");
   ASSERT_EQ(RunKvdoor(dir, {}).exitCode, 0);
-  EXPECT_EQ(dir.Read("DOORFILE.KV"), kConverted);
+  EXPECT_EQ(dir.Read("DOORFILE.KV"), kThreeLineDoor);
   EXPECT_EQ(dir.Read("DoorFile.kv"), "OTHER GAME\r\n");
 }
 

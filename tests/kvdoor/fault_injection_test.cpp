@@ -44,7 +44,7 @@ struct Result {
   const char* kind;  // for the figures
 };
 
-const std::string kOldDoor = DoorFile({.name = "PREVIOUS CALLER", .baud = 9600, .com = 1});
+const std::string kDoorBefore = DoorFile({.name = "PREVIOUS CALLER", .baud = 9600, .com = 1});
 
 struct Scenario {
   std::string name;
@@ -59,7 +59,7 @@ struct Scenario {
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 Result Done(const std::string& door) { return {kDone, 0, door, "converted"}; }
-Result Stop(const std::string& lines, const char* kind) { return {kBanner + lines, 1, kOldDoor, kind}; }
+Result Stop(const std::string& lines, const char* kind) { return {kBanner + lines, 1, kDoorBefore, kind}; }
 
 // DOORFILE.KV and the temporary file it is written to are the output; the game folder,
 // synced once the new door file is renamed into it, is only made durable; every other
@@ -110,16 +110,16 @@ Result Rule(const Scenario& s, const Call& call, Fault fault, bool firstRead) {
   return {};
 }
 
-const std::string kSetup = SetupFile("DOOR.SYS", {1, 0, 0, 2, 0, 3, 4, 5});
-const std::string kDrop = DosLines({"JOHN DOE", "GR", "2400", "COM2", "45"});
+const std::string kDoorSysSetup = SetupFile("DOOR.SYS", {1, 0, 0, 2, 0, 3, 4, 5});
+const std::string kDoorSysDrop = DosLines({"JOHN DOE", "GR", "2400", "COM2", "45"});
 const std::string kJohn = DoorFile({.name = "JOHN DOE", .ansi = 1, .baud = 2400, .com = 2, .minutes = 45});
 // A setup file read as empty names no door file.
 const Result kNoPath = Stop(
     "File not found:  \nSETUP.KV claims that it is your door file.\nHave you run the game's setup program?\n",
     "no drop file");
 
-Scenario LineMapped() {
-  Scenario s{"LineMapped", {{"SETUP.KV", kSetup}, {"DOOR.SYS", kDrop}}, {}, {}, kJohn, "", {}};
+Scenario LineMappedRun() {
+  Scenario s{"LineMapped", {{"SETUP.KV", kDoorSysSetup}, {"DOOR.SYS", kDoorSysDrop}}, {}, {}, kJohn, "", {}};
   s.parts = {{"SETUP.KV", Part::Setup}, {"DOOR.SYS", Part::DropFile}};
   // An empty drop file: every line is the empty text, which the ANSI line's flag rule reads as 1.
   s.readEmpty = {{"SETUP.KV", kNoPath},
@@ -129,12 +129,12 @@ Scenario LineMapped() {
 
 // -f NODEB.KV: a setup file of its own, SETUP.KV when it cannot be opened. (No digits
 // in the names: the seam writes them as '#'.)
-Scenario NamedSetupFile() {
+Scenario NamedSetupFileRun() {
   Scenario s{"NamedSetupFile",
              {{"NODEB.KV", SetupFile("NODEB.SYS", {1, 0, 0, 0, 0, 2, 3, 0})},
               {"NODEB.SYS", DosLines({"JANE ROE", "9600", "1"})},
-              {"SETUP.KV", kSetup},
-              {"DOOR.SYS", kDrop}},
+              {"SETUP.KV", kDoorSysSetup},
+              {"DOOR.SYS", kDoorSysDrop}},
              {"-f", "NODEB.KV"},
              {},
              DoorFile({.name = "JANE ROE", .baud = 9600, .com = 1}),
@@ -145,7 +145,7 @@ Scenario NamedSetupFile() {
   return s;
 }
 
-Scenario Pcboard() {
+Scenario PcboardRun() {
   Scenario s{"Pcboard",
              {{"SETUP.KV", DosLines({"PCBOARD.SYS"})}, {"PCBOARD.SYS", PcboardRecord("9600", "JANE ROE", '1')}},
              {"PCBOARD2", "2"},
@@ -159,7 +159,7 @@ Scenario Pcboard() {
   return s;
 }
 
-Scenario GtUser() {
+Scenario GtUserRun() {
   Scenario s{"GtUser",
              {{"SETUP.KV", DosLines({"GTUSER.DAT"})}, {"GTUSER.DAT", "17 JOHN DOE X 14400\r\n"}},
              {"GTUSER", "1"},
@@ -190,7 +190,7 @@ struct SeamRun {
 SeamRun RunWithSeam(const Scenario& s, std::optional<std::size_t> failAt = std::nullopt, Fault fault = Fault::IoError) {
   TempDir dir;
   for (const auto& [name, bytes] : s.files) dir.Write(name, bytes);
-  dir.Write("DOORFILE.KV", kOldDoor);
+  dir.Write("DOORFILE.KV", kDoorBefore);
   TempDir logDir;  // the call log stays out of the game directory
   const std::string log = logDir / "calls";
   ProcessOptions options;
@@ -247,7 +247,8 @@ TEST_P(KvdoorFaults, EveryCallFailsInTurnAndTheRunEndsAsTheRulesSay) {
   std::cout << out.str();
 }
 
-INSTANTIATE_TEST_SUITE_P(WholeRuns, KvdoorFaults, testing::Values(LineMapped(), NamedSetupFile(), Pcboard(), GtUser()),
+INSTANTIATE_TEST_SUITE_P(WholeRuns, KvdoorFaults,
+                         testing::Values(LineMappedRun(), NamedSetupFileRun(), PcboardRun(), GtUserRun()),
                          [](const testing::TestParamInfo<Scenario>& p) { return p.param.name; });
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -16,6 +19,7 @@ namespace kvtest {
 
 inline const std::string kBanner = "\nKVDOOR 3.1\n";
 inline const std::string kDone = kBanner + "Done!\n";
+inline const std::string kCannotWrite = kBanner + "Unable to write to DOORFILE.KV, aborting.\n";
 
 // A setup file as a DOS installer writes it: CR LF line ends.
 // Numbers in the order of the file: name, second name, IBM, ANSI, page,
@@ -56,6 +60,12 @@ inline void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }
 // Runs the case in a fresh directory and checks output, exit code, the door
 // file byte for byte, and that nothing else was left behind.
 void ExpectRun(const RunCase& c);
+
+// Gives `path` to `uid` and `gid` with `mode`: for the tests that play other users, as root.
+inline void Own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
+  ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << path;
+  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
 
 struct CaseName {
   std::string operator()(const testing::TestParamInfo<RunCase>& info) const { return info.param.name; }

@@ -18,20 +18,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kGameUser = 4241, kSysop = 4242, kOtherMember = 4243;
-constexpr gid_t kGameGroup = 4340;
+constexpr uid_t kGameOwner = 4241, kSysopUser = 4242, kPlanter = 4243;
+constexpr gid_t kMembersGroup = 4340;
 
-const std::string kOldDoor = DoorFile({.name = "PREVIOUS CALLER", .baud = 9600, .com = 1});
-const std::string kCannotWrite = kBanner + "Unable to write to DOORFILE.KV, aborting.\n";
+const std::string kPreviousDoor = DoorFile({.name = "PREVIOUS CALLER", .baud = 9600, .com = 1});
 
-void WriteSource(const TempDir& dir, const std::string& caller = "echo owned #") {
+void WriteCallerSource(const TempDir& dir, const std::string& caller = "echo owned #") {
   dir.Write("SETUP.KV", SetupFile("BBS.DAT", {1, 0, 0, 2, 0, 3, 4, 5}));
   dir.Write("BBS.DAT", DosLines({caller, "GR", "2400", "COM2", "45"}));
-}
-
-void Own(const std::string& path, uid_t uid, gid_t gid, mode_t mode) {
-  ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << path;
-  ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
 }
 
 struct PlantedFiles : testing::Test {
@@ -50,15 +44,15 @@ TEST_F(PlantedFiles, ALinkOfAnotherMemberIsNotWrittenThrough) {
     bool exists;
     std::optional<uid_t> runAs;  // nothing: root
   } cases[] = {
-      {"the sysop's .bashrc", "bashrc", true, kSysop},
-      {"the sysop's missing authorized_keys", "authorized_keys", false, kSysop},
+      {"the sysop's .bashrc", "bashrc", true, kSysopUser},
+      {"the sysop's missing authorized_keys", "authorized_keys", false, kSysopUser},
       {"a file only root may write", "shadow", true, std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir game, home;
-    WriteSource(game);
-    Own(game.path(), kGameUser, kGameGroup, 02775);
+    WriteCallerSource(game);
+    Own(game.path(), kGameOwner, kMembersGroup, 02775);
     const uid_t victim = c.runAs.value_or(0);
     Own(home.path(), victim, victim, 0700);
     const std::string target = home / c.target;
@@ -67,10 +61,10 @@ TEST_F(PlantedFiles, ALinkOfAnotherMemberIsNotWrittenThrough) {
       Own(target, victim, victim, 0600);
     }
     fs::create_symlink(target, game / "DOORFILE.KV");
-    ASSERT_EQ(::lchown((game / "DOORFILE.KV").c_str(), kOtherMember, kOtherMember), 0);
+    ASSERT_EQ(::lchown((game / "DOORFILE.KV").c_str(), kPlanter, kPlanter), 0);
 
     ProcessOptions options;
-    if (c.runAs) options.user = RunAsUser{*c.runAs, {kGameGroup}};
+    if (c.runAs) options.user = RunAsUser{*c.runAs, {kMembersGroup}};
     const ProcessResult result = RunKvdoor(game, {}, options);
     EXPECT_EQ(result.out, kCannotWrite);
     EXPECT_EQ(result.exitCode, 1);
@@ -94,14 +88,14 @@ TEST(PlantedFifo, AFileToReadThatIsAFifoFailsAtOnce) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fifo);
     TempDir dir;
-    WriteSource(dir);
-    dir.Write("DOORFILE.KV", kOldDoor);
+    WriteCallerSource(dir);
+    dir.Write("DOORFILE.KV", kPreviousDoor);
     fs::remove(dir / c.fifo);
     ASSERT_EQ(::mkfifo((dir / c.fifo).c_str(), 0666), 0);
     const ProcessResult result = RunKvdoor(dir, {});
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(dir.Read("DOORFILE.KV"), kOldDoor);
+    EXPECT_EQ(dir.Read("DOORFILE.KV"), kPreviousDoor);
   }
 }
 

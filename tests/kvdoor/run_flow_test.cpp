@@ -38,12 +38,12 @@ const std::string kVital =
 const std::string kDrop = DosLines({"COM2", "2400", "JOHN", "DOE", "GR", "24", "45"});
 const std::string kSetup = SetupFile("DROP.TXT", {3, 4, 5, 5, 6, 2, 1, 7});
 const std::string kConverted = DoorFile({.name = "JOHN DOE", .ansi = 1, .ibm = 1, .page = 24, .baud = 2400, .com = 2, .minutes = 45});
-const std::string kOldDoor = "OLD CALLER\r\nstays as it was\r\n";
+const std::string kOldDoorText = "OLD CALLER\r\nstays as it was\r\n";
 
 using File = std::pair<std::string, std::string>;
 const File kSetupFile{"SETUP.KV", kSetup};
 const File kDropFile{"DROP.TXT", kDrop};
-const File kOldDoorFile{"DOORFILE.KV", kOldDoor};
+const File kOldDoorFile{"DOORFILE.KV", kOldDoorText};
 
 class RunFlow : public testing::TestWithParam<RunCase> {};
 TEST_P(RunFlow, GivesItsOutputExitCodeAndDoorFile) { ExpectRun(GetParam()); }
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"HelpMixed", {}, {}, {"Help"}, kHelp, 0, std::nullopt},
         RunCase{"HelpQuestionMark", {}, {}, {"?"}, kHelp, 0, std::nullopt},
         RunCase{"HelpDashQuestionMark", {}, {}, {"-?"}, kHelp, 0, std::nullopt},
-        RunCase{"HelpSlashQuestionMark", {kOldDoorFile}, {}, {"/?", "x"}, kHelp, 0, kOldDoor},
+        RunCase{"HelpSlashQuestionMark", {kOldDoorFile}, {}, {"/?", "x"}, kHelp, 0, kOldDoorText},
         RunCase{"HelpAsSecondArgumentConverts", {kSetupFile, kDropFile}, {}, {"x", "HELP"}, kDone, 0, kConverted},
 
         // -f and the choice of setup file.
@@ -85,13 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"PcboardWithoutComPort", {kSetupFile, {"DROP.TXT", PcboardRecord("2400", "JOHN", '1')}}, {},
                 {"PCBOARD2"}, kBanner + kPcboardUsage, 1, std::nullopt},
         RunCase{"GtuserWithoutComPort", {kSetupFile, {"DROP.TXT", "1 JOHN DOE x 2400\r\n"}, kOldDoorFile}, {},
-                {"gtuser"}, kBanner + kGtUsage, 1, kOldDoor},
+                {"gtuser"}, kBanner + kGtUsage, 1, kOldDoorText},
 
         // The source cannot be read.
         RunCase{"PcboardRecordMissing", {kSetupFile, kOldDoorFile}, {}, {"PCBOARD2", "1"},
-                kBanner + "Error reading PCBoard.SYS.\n Expecting 128 bytes!\n", 1, kOldDoor},
+                kBanner + "Error reading PCBoard.SYS.\n Expecting 128 bytes!\n", 1, kOldDoorText},
         RunCase{"DropFileMissing", {kSetupFile}, {}, {}, kBanner + kDropMissing, 1, std::nullopt},
-        RunCase{"DropFileIsFolder", {kSetupFile, kOldDoorFile}, {"DROP.TXT"}, {}, kBanner + kDropMissing, 1, kOldDoor},
+        RunCase{"DropFileIsFolder", {kSetupFile, kOldDoorFile}, {"DROP.TXT"}, {}, kBanner + kDropMissing, 1,
+                kOldDoorText},
         RunCase{"DropFileMissingNamesSetupKvAfterDashF", {{"NODE1.KV", kSetup}}, {}, {"-f", "NODE1.KV"},
                 kBanner + kDropMissing, 1, std::nullopt},
         RunCase{"EmptySetupFileGivesEmptyPath", {{"SETUP.KV", ""}}, {}, {},

@@ -16,7 +16,7 @@ Frame Filled(uint8_t ch, uint8_t attr) {
   return f;
 }
 
-void Put(Frame& f, int col, int row, uint8_t ch, uint8_t attr) {
+void PutCell(Frame& f, int col, int row, uint8_t ch, uint8_t attr) {
   f.cells[CellOffset(col, row)] = ch;
   f.cells[CellOffset(col, row) + 1] = attr;
 }
@@ -61,17 +61,17 @@ TEST(AnsiWriterTest, SendsOnlyChangedCellsAndColoursOnlyWhenTheyChange) {
   const Frame blank = Filled(' ', 0x07);
   w.Render(blank);
   Frame f = blank;
-  Put(f, 10, 5, 'A', 0x1F);
-  Put(f, 11, 5, 'B', 0x1F);  // same attribute: no SGR
-  Put(f, 12, 5, 'C', 0x4F);  // background alone changes
-  Put(f, 13, 5, 'D', 0x4E);  // foreground alone changes
-  Put(f, 14, 5, 'E', 0xF0);  // bright background, never blink
+  PutCell(f, 10, 5, 'A', 0x1F);
+  PutCell(f, 11, 5, 'B', 0x1F);  // same attribute: no SGR
+  PutCell(f, 12, 5, 'C', 0x4F);  // background alone changes
+  PutCell(f, 13, 5, 'D', 0x4E);  // foreground alone changes
+  PutCell(f, 14, 5, 'E', 0xF0);  // bright background, never blink
   EXPECT_EQ(w.Render(f),
             "\x1b[?25l\x1b[5;10H\x1b[97;44mAB\x1b[41mC\x1b[93mD\x1b[30;107mE"
             "\x1b[H\x1b[?25h");
   // An attribute that changes but no character: still sent (the terminal is at 0xF0 now).
   Frame g = f;
-  Put(g, 10, 5, 'A', 0x70);
+  PutCell(g, 10, 5, 'A', 0x70);
   EXPECT_EQ(w.Render(g), "\x1b[?25l\x1b[5;10H\x1b[47mA\x1b[H\x1b[?25h");
 }
 
@@ -80,7 +80,7 @@ TEST(AnsiWriterTest, MovesTheCursorTheShortestWay) {
   const Frame blank = Filled(' ', 0x07);
   w.Render(blank);  // cursor at 1,1
   Frame f = blank;
-  for (auto [col, row] : {std::pair{2, 3}, {4, 3}, {1, 4}, {1, 6}, {80, 6}, {80, 7}}) Put(f, col, row, 'x', 0x07);
+  for (auto [col, row] : {std::pair{2, 3}, {4, 3}, {1, 4}, {1, 6}, {80, 6}, {80, 7}}) PutCell(f, col, row, 'x', 0x07);
   f.cursorCol = 79;
   f.cursorRow = 7;
   EXPECT_EQ(w.Render(f),
@@ -109,7 +109,7 @@ TEST(AnsiWriterTest, HidesAndShowsTheCursor) {
   w.Render(f);
   f.cursorVisible = false;
   EXPECT_EQ(w.Render(f), "\x1b[?25l");
-  Put(f, 3, 1, 'x', 0x07);
+  PutCell(f, 3, 1, 'x', 0x07);
   EXPECT_EQ(w.Render(f), "  x");  // already hidden: no more cursor sequences
   f.cursorVisible = true;
   f.cursorCol = 5;
@@ -123,7 +123,7 @@ TEST(AnsiWriterTest, Cp437CellsAreSentAsTheirGlyphs) {
   w.Render(blank);
   Frame f = blank;
   const uint8_t bytes[] = {0x00, 0x01, 0x1B, 0x07, 0x0D, 0xC9, 0xCD, 0xB1, 0x7F, 0x82, 0xFF};
-  for (int i = 0; i < 11; ++i) Put(f, i + 1, 1, bytes[i], 0x07);
+  for (int i = 0; i < 11; ++i) PutCell(f, i + 1, 1, bytes[i], 0x07);
   // No cell ever sends a control byte: ESC, BEL and CR show as their PC pictures.
   EXPECT_EQ(w.Render(f), "\x1b[?25l ☺←•♪╔═▒⌂é\u00A0\r\x1b[?25h");
 }
@@ -133,11 +133,11 @@ TEST(AnsiWriterTest, LinuxConsoleUsesBoldAndBlinkForBrightColours) {
   const Frame blank = Filled(' ', 0x17);
   w.Render(blank);
   Frame f = blank;
-  Put(f, 1, 1, 'a', 0x1F);  // bright foreground: bold added
-  Put(f, 2, 1, 'b', 0x17);  // bold cannot be switched off alone: reset and set again
-  Put(f, 3, 1, 'c', 0x97);  // bright background: blink added
-  Put(f, 4, 1, 'd', 0x9F);
-  Put(f, 5, 1, 'e', 0x1F);
+  PutCell(f, 1, 1, 'a', 0x1F);  // bright foreground: bold added
+  PutCell(f, 2, 1, 'b', 0x17);  // bold cannot be switched off alone: reset and set again
+  PutCell(f, 3, 1, 'c', 0x97);  // bright background: blink added
+  PutCell(f, 4, 1, 'd', 0x9F);
+  PutCell(f, 5, 1, 'e', 0x1F);
   EXPECT_EQ(w.Render(f),
             "\x1b[?25l\x1b[1ma\x1b[0;37;44mb\x1b[5mc\x1b[1md\x1b[0;1;37;44me\r\x1b[?25h");
 }
@@ -168,10 +168,10 @@ TEST(AnsiWriterTest, Cp437SendsBytesAndOnlyWhatBbsTerminalsKnow) {
   ExpectOnlyBbsSequences(first);
 
   Frame f = blank;
-  Put(f, 80, 3, 'A', 0x07);
-  Put(f, 1, 4, 'B', 0x07);  // no CR LF after the last column: the cursor is already on row 4
+  PutCell(f, 80, 3, 'A', 0x07);
+  PutCell(f, 1, 4, 'B', 0x07);  // no CR LF after the last column: the cursor is already on row 4
   const uint8_t bytes[] = {0x01, 0x1B, 0x07, 0xC9, 0x82, 0x7F};
-  for (int i = 0; i < 6; ++i) Put(f, 10 + i, 5, bytes[i], 0x1F);
+  for (int i = 0; i < 6; ++i) PutCell(f, 10 + i, 5, bytes[i], 0x1F);
   f.cursorVisible = false;  // cannot be hidden: nothing is sent for it
   const std::string changed = w.Render(f);
   EXPECT_EQ(changed, "\x1b[3;80HA\x1b[4HB\x1b[5;10H\x1b[1;44mo<\xF9\xC9\x82^");
@@ -181,10 +181,10 @@ TEST(AnsiWriterTest, Cp437SendsBytesAndOnlyWhatBbsTerminalsKnow) {
   f.cursorCol = 80;
   f.cursorRow = 7;
   EXPECT_EQ(w.Render(f), "\x1b[7;80H");
-  Put(f, 5, 7, 'x', 0x1F);
+  PutCell(f, 5, 7, 'x', 0x1F);
   EXPECT_EQ(w.Render(f), "\x1b[75Dx\x1b[74C");  // back and forth without CHA
 
-  Put(f, 80, 25, '!', 0x4F);
+  PutCell(f, 80, 25, '!', 0x4F);
   const std::string last = w.Render(f);
   EXPECT_EQ(last, "\x1b[25;79H\x1b[41m!\b\x1b[@\x1b[0;37;40m \x1b[18A");
   ExpectOnlyBbsSequences(last);
@@ -194,7 +194,7 @@ TEST(AnsiWriterTest, AsciiDrawsLinesWithTheVt100SetOrPlainCharacters) {
   Frame f = Filled(' ', 0x07);
   const uint8_t row2[] = {0xC9, 0xCD, 'A', 0xCD, 0xBB, 0x82, 0xBA, 'Z'};  // ╔═A═╗é║Z
   const Frame blank = f;
-  for (int i = 0; i < 8; ++i) Put(f, i + 1, 2, row2[i], 0x07);
+  for (int i = 0; i < 8; ++i) PutCell(f, i + 1, 2, row2[i], 0x07);
   f.cursorVisible = false;
 
   AnsiWriter vt100(Palette::Ansi16, Charset::Ascii, LineDrawing::Vt100);
@@ -209,7 +209,7 @@ TEST(AnsiWriterTest, AsciiDrawsLinesWithTheVt100SetOrPlainCharacters) {
 
   // No byte of any cell ever goes out above 0x7F, nor as a control byte.
   Frame all = blank;
-  for (int b = 0; b < 256; ++b) Put(all, 1 + b % 64, 1 + b / 64, static_cast<uint8_t>(b), 0x07);
+  for (int b = 0; b < 256; ++b) PutCell(all, 1 + b % 64, 1 + b / 64, static_cast<uint8_t>(b), 0x07);
   for (LineDrawing lines : {LineDrawing::Vt100, LineDrawing::Plain}) {
     AnsiWriter w(Palette::Ansi16, Charset::Ascii, lines);
     const std::string out = w.Render(all);

@@ -6,7 +6,7 @@
 namespace qn {
 namespace {
 
-using Bytes = std::array<uint8_t, 6>;
+using GameDayBytes = std::array<uint8_t, 6>;
 
 struct Moment {
   uint16_t year;
@@ -34,9 +34,9 @@ TEST(GameClock, WorkedExamplesAndBoundaries) {
 
 TEST(GameClock, EveryStepIsRoundedOnItsOwn) {
   // Rounding 1900 + 14/24 + 30/1440 once would end in 55, not 56.
-  EXPECT_EQ(GameDayOf(1995, 3, 15, 14, 30, 0).bytes(), (Bytes{0x8B, 0x56, 0x55, 0x55, 0x93, 0x6D}));
-  EXPECT_EQ(GameDayOf(1990, 12, 31, 23, 59, 59).bytes(), (Bytes{0x89, 0xE9, 0x9E, 0xFF, 0xFF, 0x36}));
-  EXPECT_EQ(GameDayOf(1996, 3, 1, 6, 0, 0).bytes(), (Bytes{0x8C, 0x00, 0x00, 0x00, 0xD4, 0x0C}));
+  EXPECT_EQ(GameDayOf(1995, 3, 15, 14, 30, 0).bytes(), (GameDayBytes{0x8B, 0x56, 0x55, 0x55, 0x93, 0x6D}));
+  EXPECT_EQ(GameDayOf(1990, 12, 31, 23, 59, 59).bytes(), (GameDayBytes{0x89, 0xE9, 0x9E, 0xFF, 0xFF, 0x36}));
+  EXPECT_EQ(GameDayOf(1996, 3, 1, 6, 0, 0).bytes(), (GameDayBytes{0x8C, 0x00, 0x00, 0x00, 0xD4, 0x0C}));
 }
 
 TEST(GameClock, CurrentGameDayIgnoresHundredths) {

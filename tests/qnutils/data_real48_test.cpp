@@ -9,12 +9,12 @@
 namespace qn {
 namespace {
 
-using Bytes = std::array<uint8_t, 6>;
+using Real48Bytes = std::array<uint8_t, 6>;
 using testing_support::RunErrorOf;
 
 struct KnownReal {
   double value;
-  Bytes bytes;
+  Real48Bytes bytes;
 };
 
 // Values the game's files are known to hold, with their bytes in file order.
@@ -49,8 +49,8 @@ TEST(Real48, ExactArithmeticReachesTheKnownValues) {
   EXPECT_EQ((L(2253) + L(1) / L(4)).bytes(), kKnown[9].bytes);
   EXPECT_EQ((L(86400) / L(1440) * L(24) - L(1440)).ToLong(), 0);
   EXPECT_EQ(L(-1).bytes(), kKnown[4].bytes);
-  EXPECT_EQ(L(0).bytes(), Bytes{});
-  EXPECT_EQ((L(5) - L(5)).bytes(), Bytes{});
+  EXPECT_EQ(L(0).bytes(), Real48Bytes{});
+  EXPECT_EQ((L(5) - L(5)).bytes(), Real48Bytes{});
 }
 
 TEST(Real48, ExponentZeroIsZeroWhateverTheOtherBytes) {
@@ -59,7 +59,7 @@ TEST(Real48, ExponentZeroIsZeroWhateverTheOtherBytes) {
   EXPECT_EQ(dirtyZero.ToDouble(), 0.0);
   EXPECT_EQ(dirtyZero.ToLong(), 0);
   EXPECT_EQ((dirtyZero + Real48::FromLong(7)).bytes(), Real48::FromLong(7).bytes());
-  EXPECT_EQ((dirtyZero * Real48::FromLong(7)).bytes(), Bytes{});
+  EXPECT_EQ((dirtyZero * Real48::FromLong(7)).bytes(), Real48Bytes{});
   EXPECT_EQ(RunErrorOf([&] { (void)(Real48::FromLong(1) / dirtyZero); }), 200);
 }
 
@@ -87,13 +87,13 @@ TEST(Real48, HalfwayResultsRoundAwayFromZero) {
 
 TEST(Real48, RangeEnds) {
   const Real48 smallest = Real48::FromDouble(std::ldexp(1.0, -128));
-  EXPECT_EQ(smallest.bytes(), (Bytes{0x01, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(smallest.bytes(), (Real48Bytes{0x01, 0, 0, 0, 0, 0}));
   EXPECT_TRUE((smallest / Real48::FromLong(2)).IsZero());  // underflow is zero, not an error
   EXPECT_TRUE((smallest * smallest).IsZero());
   EXPECT_TRUE(Real48::FromDouble(1e-300).IsZero());
 
   const Real48 largest = Real48::FromDouble(std::ldexp(1.0, 127) - std::ldexp(1.0, 87));
-  EXPECT_EQ(largest.bytes(), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
+  EXPECT_EQ(largest.bytes(), (Real48Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F}));
   EXPECT_EQ(RunErrorOf([&] { (void)(largest + largest); }), 205);
   EXPECT_EQ(RunErrorOf([&] { (void)(largest * Real48::FromLong(-2)); }), 205);
   EXPECT_EQ(RunErrorOf([&] { (void)(largest / smallest); }), 205);

@@ -14,9 +14,10 @@
 namespace qn {
 namespace {
 
-std::string Repeat(std::string_view piece, int times) {
+// `cells` cells of attribute `attr`, as RowAttrs spells them.
+std::string AttrRun(std::string_view attr, int cells) {
   std::string out;
-  for (int i = 0; i < times; ++i) out += piece;
+  for (int i = 0; i < cells; ++i) out += attr;
   return out;
 }
 
@@ -80,16 +81,16 @@ TEST_F(ExitTest, ReportRowsAndAttributesOverTheOpenWindows) {
   // What was shown while the report waited: a 40 x 10 red window at columns 20..59,
   // rows 5..14, over the main window.
   EXPECT_EQ(RowText(shown(), 5, 20, 59), "Error report" + std::string(28, ' '));
-  EXPECT_EQ(RowAttrs(shown(), 5, 20, 59), Repeat("4C", 40));
+  EXPECT_EQ(RowAttrs(shown(), 5, 20, 59), AttrRun("4C", 40));
   const char* lines[] = {"Error code=101.", "Error address=$0012:00A4.", "Disk write error.",
                          "Report error to your programmer."};
   for (int i = 0; i < 4; ++i) {
     const int len = static_cast<int>(std::string_view(lines[i]).size());
     EXPECT_EQ(RowText(shown(), 6 + i, 20, 19 + len), lines[i]);
-    EXPECT_EQ(RowAttrs(shown(), 6 + i, 20, 19 + len), Repeat("4F", len)) << lines[i];
+    EXPECT_EQ(RowAttrs(shown(), 6 + i, 20, 19 + len), AttrRun("4F", len)) << lines[i];
     EXPECT_EQ(AttrAt(shown(), 20 + len, 6 + i), 0x4C);
   }
-  for (int row = 10; row <= 14; ++row) EXPECT_EQ(RowAttrs(shown(), row, 20, 59), Repeat("4C", 40));
+  for (int row = 10; row <= 14; ++row) EXPECT_EQ(RowAttrs(shown(), row, 20, 59), AttrRun("4C", 40));
   EXPECT_EQ(AttrAt(shown(), 19, 5), 0x47);  // the main window beside it
   EXPECT_EQ(AttrAt(shown(), 60, 14), 0x47);
   EXPECT_EQ(RowText(shown(), 2, 2, 9), "backdrop");

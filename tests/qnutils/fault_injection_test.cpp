@@ -189,8 +189,6 @@ struct Scenario {
 
 inline void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
-enum MainItem { kReset = 1, kNamesEditor = 2, kFullEditor = 3, kQuit = 4 };
-
 Scenario ResetWithEdits() {
   Scenario s;
   s.name = "ResetWithEdits";

@@ -26,7 +26,7 @@ std::map<std::string, Bytes> OldGame() {
           {"REPORTS.QN", Bytes(1220, 4)}};
 }
 
-void Put(const ProgramRun& run, const std::map<std::string, Bytes>& files) {
+void PutFiles(const ProgramRun& run, const std::map<std::string, Bytes>& files) {
   for (const auto& [name, bytes] : files) WriteBytes(run.dir / name, bytes);
 }
 
@@ -55,7 +55,7 @@ TEST(GameReset, AResetInAnEmptyDirectoryWritesANewGameWithTheEditedSettings) {
 
 TEST(GameReset, AResetOverAnOldGameStartsFromItsNamesFileAndRemovesItsEventsMessagesAndReports) {
   ProgramRun run;
-  Put(run, OldGame());
+  PutFiles(run, OldGame());
   Pick(run.term, kReset);
   run.term.Press(keys::Char('Y'));
   Pick(run.term, kSaveAndQuit);
@@ -132,7 +132,7 @@ TEST(GameReset, LeavingWithoutAResetChangesNoFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ProgramRun run;
-    Put(run, OldGame());
+    PutFiles(run, OldGame());
     Pick(run.term, kReset);
     for (const Key& k : c.keys) run.term.Press(k);
     Pick(run.term, kQuit);
@@ -161,10 +161,10 @@ TEST(GameReset, AResetThatFailsLeavesTheOldGameWhole) {
       // Every file but the new EVENTS.QN can be rewritten where it is; that one finds
       // no room, even once the reset has erased what it erases anyway.
       for (const char* erased : {"EVENTS.QN", "EVENTS2.QN", "MESSAGES.QN", "REPORTS.QN"}) old.erase(erased);
-      Put(run, old);
+      PutFiles(run, old);
       disk.LeaveFree(0);
     } else {
-      Put(run, old);
+      PutFiles(run, old);
       MakeReadOnly(run.dir / "EMPIRES.QN");
     }
     auto before = run.Files();
@@ -193,7 +193,7 @@ TEST(GameReset, AResetOnAFullDiskErasesTheOldGameFirst) {
   if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
   auto old = OldGame();
   old["MESSAGES.QN"] = Bytes(1731 * 10, 3);
-  Put(run, old);
+  PutFiles(run, old);
   disk.LeaveFree(30 * 1024);
   Pick(run.term, kReset);
   run.term.Press(keys::Char('y'));

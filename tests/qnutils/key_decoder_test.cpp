@@ -30,12 +30,12 @@ std::string Show(const std::vector<Key>& keys) {
   return s;
 }
 
-struct Case {
+struct SequenceCase {
   const char* bytes;
   std::vector<Key> keys;
 };
 
-const std::vector<Case> kCases = {
+const std::vector<SequenceCase> kCases = {
     // Arrows: normal and application mode, with modifiers, rxvt's shifted forms.
     {"\x1b[A", {Up}}, {"\x1bOA", {Up}}, {"\x1b[1;5A", {Up}}, {"\x1b[a", {Up}}, {"\x1bO5A", {Up}},
     {"\x1b[B", {Down}}, {"\x1bOB", {Down}}, {"\x1b[1;2B", {Down}},
@@ -89,14 +89,14 @@ const std::vector<Case> kCases = {
 };
 
 TEST(KeyDecoderTest, DecodesEveryFormOfEachKey) {
-  for (const Case& c : kCases) {
+  for (const SequenceCase& c : kCases) {
     const std::string bytes = c.bytes;
     EXPECT_EQ(Show(Decode({bytes})), Show(c.keys)) << "bytes: " << testing::PrintToString(bytes);
   }
 }
 
 TEST(KeyDecoderTest, SequencesSplitAcrossReadsDecodeTheSame) {
-  for (const Case& c : kCases) {
+  for (const SequenceCase& c : kCases) {
     const std::string bytes = c.bytes;
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
       EXPECT_EQ(Show(Decode({bytes.substr(0, cut), bytes.substr(cut)})), Show(c.keys))
@@ -110,7 +110,7 @@ TEST(KeyDecoderTest, SequencesSplitAcrossReadsDecodeTheSame) {
 
 TEST(KeyDecoderTest, Cp437TerminalsTypeCp437Bytes) {
   // A BBS terminal sends the byte of the CP437 character typed; UTF-8 means nothing to it.
-  const std::vector<Case> cases = {
+  const std::vector<SequenceCase> cases = {
       {"\x82", {Char(0x82)}},                        // é
       {"\xc3\xa9", {Char(0xC3), Char(0xA9)}},        // ├⌐, not é
       {"\x9b" "A", {Char(0x9B), Char('A')}},         // ¢ is no 8-bit CSI
@@ -119,7 +119,7 @@ TEST(KeyDecoderTest, Cp437TerminalsTypeCp437Bytes) {
       {"\x1b[A\x7f\r", {Up, Backspace, Enter}},      // keys as in every character set
       {"\x1b[K", {End}},
   };
-  for (const Case& c : cases) {
+  for (const SequenceCase& c : cases) {
     EXPECT_EQ(Show(Decode({c.bytes}, Charset::Cp437)), Show(c.keys)) << testing::PrintToString(std::string(c.bytes));
   }
   // The ASCII character set reads typed characters as UTF-8, as the UTF-8 set does.
