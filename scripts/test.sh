@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
-# and runs every test in both builds, then every fuzz target for a few seconds
+# and runs every test in both builds, side by side, then every fuzz target for a few seconds
 # (QN_FUZZ_SECONDS each; skipped where clang's libFuzzer is missing). Ends with what each
-# phase cost.
+# phase cost. A test shard that passed before with the same programs, files and settings is
+# shown as skipped and not run again; QN_TEST_ALL=1 runs every one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
@@ -40,13 +41,30 @@ configure() {
     -DQN_PACKAGE_CONTACT="QNUTILS test build <qnutils-test@example.org>" "$@" >/dev/null
 }
 build() { cmake --build "$1" -j "$jobs"; }
-# Most end-to-end tests wait on a terminal more than they compute: twice as many at once
-# as there are processors.
-run_tests() { (cd "$1" && ctest --output-on-failure -j "$((jobs * 2))"); }
+# Each build's tests, with a log of their own.
+run_tests() { (cd "$1" && ctest --output-on-failure -j "$jobs") >"$2" 2>&1; }
+# The two builds' tests run side by side, each with as many tests at once as there are
+# processors: the end-to-end tests wait on a terminal more than they compute. Each log is
+# shown whole once both have ended.
+run_both_tests() {
+  local plain=0 sanitized=0 plain_log sanitized_log
+  plain_log=$(mktemp) sanitized_log=$(mktemp)
+  run_tests build "$plain_log" &
+  local plain_pid=$!
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan "$sanitized_log" &
+  local sanitized_pid=$!
+  wait $plain_pid || plain=$?
+  wait $sanitized_pid || sanitized=$?
+  echo "== plain tests =="
+  cat "$plain_log"
+  echo "== sanitizer tests =="
+  cat "$sanitized_log"
+  rm -f "$plain_log" "$sanitized_log"
+  [ "$plain" -eq 0 ] && [ "$sanitized" -eq 0 ]
+}
 
 echo "== plain build =="
 phase "plain build" eval 'configure build -O2 && build build'
-phase "plain tests" run_tests build
 echo "== sanitizer build =="
 # Where clang has libFuzzer the sanitizer build is clang's with the fuzzer's coverage hooks:
 # the same build then gives the fuzz targets, and clang compiles the sanitizers' checks in
@@ -59,9 +77,10 @@ else
   sanitizer=(-DQN_SANITIZE=ON)
 fi
 phase "sanitizer build" eval 'configure build-asan -O1 "${sanitizer[@]}" && build build-asan'
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
-phase "sanitizer tests" run_tests build-asan
+echo "== tests of both builds =="
+phase "tests, both builds" run_both_tests
 echo "== fuzzing: a short run of every target =="
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 phase "fuzz run" env QN_FUZZ_BUILD=build-asan scripts/fuzz.sh "${QN_FUZZ_SECONDS:-5}"
 
 echo
