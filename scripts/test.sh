@@ -80,7 +80,6 @@ phase "sanitizer build" eval 'configure build-asan -O1 "${sanitizer[@]}" && buil
 echo "== tests of both builds =="
 phase "tests, both builds" run_both_tests
 echo "== fuzzing: a short run of every target =="
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 phase "fuzz run" env QN_FUZZ_BUILD=build-asan scripts/fuzz.sh "${QN_FUZZ_SECONDS:-5}"
 
 echo
