@@ -21,6 +21,8 @@ if [ "$want_tests" = "--tests" ]; then
   have dpkg-shlibdeps || missing+=(dpkg-dev)
   # Debian's checker on the package.
   have lintian || missing+=(lintian)
+  # The test builds are made by Ninja where it is installed: a small rebuild takes less.
+  have ninja || missing+=(ninja-build)
   # The test builds link with lld where it is installed (faster than the default linker).
   have ld.lld || missing+=(lld)
   # The short fuzz run builds its targets with clang's libFuzzer.

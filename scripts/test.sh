@@ -35,9 +35,17 @@ phase() {
 # The package's tests need its maintainer; an address of the documentation domain
 # for a package that is only checked, never shipped. Line tables are all the debug
 # information a failing test's stack needs, and a fraction of the full one's cost.
+# Ninja where it is installed: make starts cmake twice for each target of every build, to
+# scan dependencies and print progress, and that costs more than a small rebuild itself. A
+# build folder made by the other generator starts again (a cache keeps its generator).
+generator="Unix Makefiles"
+if command -v ninja >/dev/null; then generator=Ninja; fi
 configure() {
   local dir=$1 opt=$2; shift 2
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" \
+  grep -qx "CMAKE_GENERATOR:INTERNAL=$generator" "$dir/CMakeCache.txt" 2>/dev/null ||
+    rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+  cmake -S . -B "$dir" -G "$generator" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" \
     -DQN_PACKAGE_CONTACT="QNUTILS test build <qnutils-test@example.org>" "$@" >/dev/null
 }
 build() { cmake --build "$1" -j "$jobs"; }
