@@ -1,12 +1,18 @@
 #include "tmux_session.h"
 
-#include <array>
-#include <cstdio>
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <thread>
-#include <unistd.h>
 
 #include "preloaded.h"
 
@@ -20,15 +26,35 @@ std::string Quote(const std::string& s) {
   return out + "'";
 }
 
-std::string Run(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) throw std::runtime_error("cannot run " + command);
-  std::array<char, 4096> buf{};
-  std::size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  pclose(p);
-  return out;
+// Starts tmux with these arguments, no shell between. Its standard input and output are
+// `io`, or /dev/null when that is -1; what it says on standard error is not wanted.
+pid_t SpawnTmux(std::vector<std::string> args, int io = -1) {
+  args.insert(args.begin(), TMUX_BIN);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (io >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, io, 0);
+    posix_spawn_file_actions_adddup2(&actions, io, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  const int failed = posix_spawn(&pid, TMUX_BIN, &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start " TMUX_BIN);
+  return pid;
+}
+
+void RunTmux(const std::vector<std::string>& args) {
+  const pid_t pid = SpawnTmux(args);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 // BIOS-independent ANSI index from an SGR colour parameter.
@@ -95,20 +121,78 @@ TmuxSession::TmuxSession(const std::string& command, int cols, int rows,
   socket_ = dir_ + "/tmux.sock";
   // tmux is a UTF-8 terminal: the program is told so whatever the tests' own environment says.
   const std::string env = "env -u LC_ALL -u LC_CTYPE -u QNUTILS_CHARSET TERM=xterm LANG=C.UTF-8 ESCDELAY=25";
-  Tmux("-f /dev/null new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " -c " +
-       Quote(dir_) + " " + Quote("exec " + env + " /bin/sh -c " + Quote(command)));
-  Tmux("set-option -g window-size manual");
-  Tmux("set-option -g remain-on-exit on");
+  RunTmux({"-S", socket_, "-f", "/dev/null", "new-session", "-d", "-x", std::to_string(cols), "-y",
+           std::to_string(rows), "-c", dir_, "exec " + env + " /bin/sh -c " + Quote(command), ";",
+           "set-option", "-g", "window-size", "manual", ";", "set-option", "-g", "remain-on-exit", "on"});
+  // The control client neither sizes the window nor is sent the pane's output.
+  int ends[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends) != 0) throw std::runtime_error("socketpair failed");
+  client_ = SpawnTmux({"-S", socket_, "-C", "attach-session", "-f", "no-output,ignore-size"}, ends[1]);
+  close(ends[1]);
+  control_ = ends[0];
+  // What the client says on attaching comes before this answer.
+  const std::string ready = "display-message -p qn-ready\n";
+  std::string line;
+  if (send(control_, ready.data(), ready.size(), MSG_NOSIGNAL) < 0) throw std::runtime_error("tmux client gone");
+  while (line != "qn-ready")
+    if (!ReadLine(line)) throw std::runtime_error("tmux client ended on attaching");
+  while (line.rfind("%end ", 0) != 0)
+    if (!ReadLine(line)) throw std::runtime_error("tmux client ended on attaching");
 }
 
+// The control client is ended by a signal: tmux lets a control client leave only once all
+// it queued for it is written, so one asked to leave (kill-server, the end of its input)
+// can keep itself and the server waiting for good. Killed, it is lost to the server like a
+// dropped connection; then a client of its own ends the server.
 TmuxSession::~TmuxSession() {
-  Tmux("kill-server");
+  int status = 0;
+  if (client_ > 0 && kill(client_, SIGKILL) == 0) {
+    while (waitpid(client_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (control_ >= 0) close(control_);
+  RunTmux({"-S", socket_, "kill-server"});
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
 }
 
-std::string TmuxSession::Tmux(const std::string& args) {
-  return Run(std::string(TMUX_BIN) + " -S " + Quote(socket_) + " " + args + " 2>/dev/null");
+bool TmuxSession::ReadLine(std::string& line) {
+  for (;;) {
+    const std::size_t end = unread_.find('\n');
+    if (end != std::string::npos) {
+      line = unread_.substr(0, end);
+      unread_.erase(0, end + 1);
+      return true;
+    }
+    // Ten seconds without a word: a tmux that hangs fails the test instead of holding it.
+    pollfd ready{control_, POLLIN, 0};
+    if (control_ < 0 || poll(&ready, 1, 10000) <= 0) return false;
+    char buffer[4096];
+    const ssize_t got = recv(control_, buffer, sizeof buffer, 0);
+    if (got <= 0) return false;
+    unread_.append(buffer, static_cast<std::size_t>(got));
+  }
+}
+
+// The answer to a command is the block of lines from "%begin TIME NUMBER FLAGS" to "%end"
+// (or "%error") with the same three; flags 1 mark a command of this client. Lines outside a
+// block are notifications. The block holds what a tmux process would have printed.
+std::string TmuxSession::Tmux(const std::string& command) {
+  const std::string sent = command + "\n";
+  if (control_ < 0 || send(control_, sent.data(), sent.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(sent.size()))
+    return "";
+  for (std::string line; ReadLine(line);) {
+    if (line.rfind("%begin ", 0) != 0) continue;
+    const std::string block = line.substr(7), end = "%end " + block, error = "%error " + block;
+    std::string out;
+    while (ReadLine(line) && line != end && line != error) out += line + "\n";
+    if (line != end && line != error) break;
+    if (block.size() > 2 && block.compare(block.size() - 2, 2, " 1") == 0) return line == end ? out : "";
+  }
+  // The client has gone: the server ended, or the session with its last pane.
+  close(control_);
+  control_ = -1;
+  return "";
 }
 
 std::string TmuxSession::Text() { return Tmux("capture-pane -p"); }

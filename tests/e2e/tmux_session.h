@@ -4,6 +4,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace qn::e2e {
@@ -23,6 +24,9 @@ std::vector<PaneRow> ParseCapture(const std::string& captured);
 // "YYYY-MM-DD hh:mm:ss", in UTC), through libfaketime. Timeouts keep the real clock.
 std::string AtFixedTime(const std::string& when);
 
+// The pane is read and driven through one tmux client in control mode, kept open for the
+// session: a poll is then a line to the server and its answer, where a tmux process a poll
+// (and a fork of the test program to start it) would cost more than the program under test.
 class TmuxSession {
  public:
   // Starts `command` (run by /bin/sh) in a detached session of the given size, in a fresh
@@ -48,9 +52,16 @@ class TmuxSession {
   const std::string& dir() const { return dir_; }
 
  private:
-  std::string Tmux(const std::string& args);
+  // One tmux command line through the control client: what it printed; nothing when it
+  // failed or the server has gone (the session ended with its last pane).
+  std::string Tmux(const std::string& command);
+  bool ReadLine(std::string& line);
+
   std::string socket_;
   std::string dir_;
+  int control_ = -1;    // the test's end of the control client's standard input and output
+  pid_t client_ = -1;
+  std::string unread_;  // what the client sent past the last whole line
 };
 
 }  // namespace qn::e2e
