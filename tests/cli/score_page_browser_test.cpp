@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -151,11 +152,19 @@ const std::vector<std::pair<Name, Name>> kHostile = {  // empire, ruler
      {std::string("A\x1B[5mB\x07\0C", 9), "A [5mB  C"}},
 };
 
-class ScorePageInBrowser : public ::testing::Test {
- protected:
-  void SetUp() override {
-    browser_ = FindBrowser();
-    if (browser_.empty()) GTEST_SKIP() << "no Chromium installed (scripts/deps.sh --tests installs it)";
+// The standings page of that game and one browser run on it, which dumps the DOM and takes
+// a picture: made once for both tests, a browser run being the slow part of either.
+struct Standings {
+  GameDir game;
+  Result bulletin;
+  std::filesystem::path page, shot;
+  BrowserRun run;
+  std::filesystem::path work() const { return game.path().parent_path(); }
+};
+
+const Standings& LoadedStandings(const std::filesystem::path& browser) {
+  static const std::unique_ptr<Standings> loaded = [&] {
+    auto s = std::make_unique<Standings>();
     Bytes empires = NewEmpiresFile(5, 2, 10);
     char slot = 'B';
     int32_t score = 900;
@@ -167,23 +176,36 @@ class ScorePageInBrowser : public ::testing::Test {
       ++slot;
       score -= 200;
     }
-    game_.Write("QN6REG.DAT", DefaultNamesFile());
-    game_.Write("EMPIRES.QN", empires);
-    game_.Write("GAMESET.QN", NewGamesetFile(1000));
-    page_ = work() / "standings.html";
-    const Result r = game_.Run({"bulletin", "--html", "-o", page_.string()});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-  }
-  std::filesystem::path work() const { return game_.path().parent_path(); }
+    s->game.Write("QN6REG.DAT", DefaultNamesFile());
+    s->game.Write("EMPIRES.QN", empires);
+    s->game.Write("GAMESET.QN", NewGamesetFile(1000));
+    s->page = s->work() / "standings.html";
+    s->shot = s->work() / "standings.png";
+    s->bulletin = s->game.Run({"bulletin", "--html", "-o", s->page.string()});
+    if (s->bulletin.exitCode == 0)
+      s->run = RunBrowser(browser, s->work(), {"--dump-dom", "--screenshot=" + s->shot.string(), "--window-size=1024,768"},
+                          s->page);
+    return s;
+  }();
+  return *loaded;
+}
 
-  GameDir game_;
-  std::filesystem::path browser_, page_;
+class ScorePageInBrowser : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    browser_ = FindBrowser();
+    if (browser_.empty()) GTEST_SKIP() << "no Chromium installed (scripts/deps.sh --tests installs it)";
+    standings_ = &LoadedStandings(browser_);
+    ASSERT_EQ(standings_->bulletin.exitCode, 0) << standings_->bulletin.err;
+    ASSERT_TRUE(standings_->run.ok) << standings_->run.err;
+  }
+
+  std::filesystem::path browser_;
+  const Standings* standings_ = nullptr;
 };
 
 TEST_F(ScorePageInBrowser, NamesReachTheDomAsTextOnly) {
-  const BrowserRun run = RunBrowser(browser_, work(), {"--dump-dom"}, page_);
-  ASSERT_TRUE(run.ok) << run.err;
-  const std::string& dom = run.out;
+  const std::string& dom = standings_->run.out;
   ASSERT_NE(dom.find("</html>"), std::string::npos) << dom;
 
   // Nothing but the page's own elements: the browser made no element out of a name.
@@ -212,14 +234,18 @@ TEST_F(ScorePageInBrowser, NamesReachTheDomAsTextOnly) {
 }
 
 TEST_F(ScorePageInBrowser, RendersAPicture) {
-  const std::filesystem::path shot = work() / "standings.png";
-  const std::filesystem::path blankPage = work() / "blank.html", blankShot = work() / "blank.png";
+  const std::filesystem::path work = standings_->work(), shot = standings_->shot;
+  // A browser that does one thing a run (an older headless mode) dumped the DOM only: the
+  // picture then gets a run of its own.
+  if (!std::filesystem::exists(shot)) {
+    const BrowserRun run =
+        RunBrowser(browser_, work, {"--screenshot=" + shot.string(), "--window-size=1024,768"}, standings_->page);
+    ASSERT_TRUE(run.ok) << run.err;
+  }
+  const std::filesystem::path blankPage = work / "blank.html", blankShot = work / "blank.png";
   std::ofstream(blankPage) << "<!DOCTYPE html><html><body style=\"background:#000\"></body></html>\n";
-
-  const BrowserRun run = RunBrowser(browser_, work(), {"--screenshot=" + shot.string(), "--window-size=1024,768"}, page_);
-  ASSERT_TRUE(run.ok) << run.err;
   const BrowserRun blank =
-      RunBrowser(browser_, work(), {"--screenshot=" + blankShot.string(), "--window-size=1024,768"}, blankPage);
+      RunBrowser(browser_, work, {"--screenshot=" + blankShot.string(), "--window-size=1024,768"}, blankPage);
   ASSERT_TRUE(blank.ok) << blank.err;
 
   const auto png = ReadPng(Slurp(shot));
