@@ -16,17 +16,20 @@ while [ "$1" != "--" ]; do
 done
 shift
 
+# One checksum program for all the files (BLAKE2: about twice SHA-256's speed here).
+files=()
+for input in "$1" "${inputs[@]}"; do
+  if [ -d "$input" ]; then
+    while IFS= read -r -d '' file; do files+=("$file"); done < <(find "$input" -type f -print0 | LC_ALL=C sort -z)
+  else
+    files+=("$input")
+  fi
+done
 key=$({
-  for input in "$1" "${inputs[@]}"; do
-    if [ -d "$input" ]; then
-      (cd "$input" && find . -type f -print0 | LC_ALL=C sort -z | xargs -0 sha256sum)
-    else
-      sha256sum "$input"
-    fi
-  done
+  b2sum "${files[@]}"
   env | grep -E '^(ASAN|UBSAN|LSAN|GTEST)_[A-Z_]*=' | LC_ALL=C sort || true
   id -u
-} | sha256sum)
+} | b2sum)
 
 if [ "${QN_TEST_ALL:-0}" != 1 ] && [ -f "$record" ] && [ "$(cat "$record")" = "$key" ]; then
   echo "Passed before with the same programs, files and settings: not run again (QN_TEST_ALL=1 runs it)."
