@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "preloaded.h"
+#include "spawn_program.h"
 
 namespace qn::cli_test {
 
@@ -52,22 +53,26 @@ Result GameDir::Run(const std::vector<std::string>& args, const std::string& out
   const std::filesystem::path outFile = root_ / (outputName + "stdout"), errFile = root_ / (outputName + "stderr");
   std::vector<std::string> argv = {QNUTILS_BIN, "-C", path_.string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  const pid_t pid = ::fork();
-  if (pid == 0) {
+  const std::vector<std::string> env = {"TZ=UTC", "FAKETIME=1996-03-01 06:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1",
+                                        std::string("LD_PRELOAD=") + FAKETIME_LIB,
+                                        std::string("ASAN_OPTIONS=") + test::kPreloadedAsanOptions};  // the clock is preloaded
+  pid_t pid = -1;
+  if (!addressSpace) {
+    pid = test::Spawn(argv, env,
+                      test::SpawnFiles()
+                          .Open(1, outFile, O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                          .Open(2, errFile, O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                          .Open(0, "/dev/null", O_RDONLY)
+                          .ChangeDir(root_));
+  } else if ((pid = ::fork()) == 0) {  // a limit on the address space is set in a process of its own
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int in = ::open("/dev/null", O_RDONLY);
     if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
     if (::chdir(root_.c_str()) != 0) ::_exit(127);
-    if (addressSpace) {
-      const rlimit limit{*addressSpace, *addressSpace};
-      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
-    }
-    ::setenv("TZ", "UTC", 1);
-    ::setenv("FAKETIME", "1996-03-01 06:00:00", 1);
-    ::setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
-    ::setenv("LD_PRELOAD", FAKETIME_LIB, 1);
-    ::setenv("ASAN_OPTIONS", test::kPreloadedAsanOptions, 1);  // the clock is preloaded
+    const rlimit limit{*addressSpace, *addressSpace};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    for (const std::string& assignment : env) ::putenv(const_cast<char*>(assignment.c_str()));
     std::vector<char*> cargs;
     for (std::string& a : argv) cargs.push_back(a.data());
     cargs.push_back(nullptr);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "preloaded.h"
+#include "spawn_program.h"
 
 namespace qn::e2e {
 
@@ -30,24 +30,13 @@ std::string Quote(const std::string& s) {
 // `io`, or /dev/null when that is -1; what it says on standard error is not wanted.
 pid_t SpawnTmux(std::vector<std::string> args, int io = -1) {
   args.insert(args.begin(), TMUX_BIN);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (io >= 0) {
-    posix_spawn_file_actions_adddup2(&actions, io, 0);
-    posix_spawn_file_actions_adddup2(&actions, io, 1);
-  } else {
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDWR, 0);
-    posix_spawn_file_actions_adddup2(&actions, 0, 1);
-  }
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  const int failed = posix_spawn(&pid, TMUX_BIN, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (failed != 0) throw std::runtime_error("cannot start " TMUX_BIN);
-  return pid;
+  test::SpawnFiles files;
+  if (io >= 0)
+    files.Dup(io, 0).Dup(io, 1);
+  else
+    files.Open(0, "/dev/null", O_RDWR).Dup(0, 1);
+  files.Open(2, "/dev/null", O_WRONLY);
+  return test::Spawn(args, {}, files);
 }
 
 void RunTmux(const std::vector<std::string>& args) {

@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "spawn_program.h"
+
 namespace kvtest {
 namespace fs = std::filesystem;
 
@@ -92,16 +94,22 @@ ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args
   argv.push_back(nullptr);
 
   int outPipe[2], errPipe[2];
-  if (::pipe(outPipe) != 0 || ::pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
-  pid_t child = ::fork();
-  if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) {
+  if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  pid_t child = -1;
+  if (!options.umask && !options.fileSizeLimit && !options.user) {
+    child = qn::test::Spawn(argv_strings, options.env,
+                            qn::test::SpawnFiles()
+                                .Open(0, "/dev/null", O_RDONLY)
+                                .Dup(outPipe[1], 1)
+                                .Dup(errPipe[1], 2)
+                                .ChangeDir(dir.path()));
+  } else if ((child = ::fork()) < 0) {  // a mask, a limit or a user is set in a process of its own
+    throw std::runtime_error("fork failed");
+  } else if (child == 0) {
     int nullFd = ::open("/dev/null", O_RDONLY);
     ::dup2(nullFd, 0);
     ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);
-    ::close(outPipe[0]);
-    ::close(errPipe[0]);
     if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
     if (options.umask) ::umask(*options.umask);
     for (const std::string& assignment : options.env) ::putenv(const_cast<char*>(assignment.c_str()));
