@@ -1,6 +1,6 @@
 // Starting a program under test without a fork of the test program. The test program is
 // large under the sanitizers, and a fork of it (copying its page tables, then a fault on each
-// page it writes while the child shares it) costs more than most runs of the program.
+// page it writes while the child shares it) costs a few milliseconds a run.
 #pragma once
 
 #include <spawn.h>
