@@ -235,8 +235,8 @@ TEST_F(ScorePageInBrowser, NamesReachTheDomAsTextOnly) {
 
 TEST_F(ScorePageInBrowser, RendersAPicture) {
   const std::filesystem::path work = standings_->work(), shot = standings_->shot;
-  // A browser that does one thing a run (an older headless mode) dumped the DOM only: the
-  // picture then gets a run of its own.
+  // Should a browser take no picture in a run that also dumps the DOM, the picture gets a
+  // run of its own.
   if (!std::filesystem::exists(shot)) {
     const BrowserRun run =
         RunBrowser(browser_, work, {"--screenshot=" + shot.string(), "--window-size=1024,768"}, standings_->page);
