@@ -4,7 +4,7 @@
 // nearly all of it the sanitizers' own tables, which a short run never writes. Read page by
 // page, each 4 KB page costs a fault of its own, and on a virtual machine a fault is dear.
 // Asked up front, the kernel maps all of it in one call, in 2 MB pieces where it may. On the
-// 2-core build machine that is a fifth of what a run of KVDOOR costs in the sanitizer tests.
+// 2-core build machine a short run takes a third less time, the KVDOOR sanitizer tests a fifth.
 // A kernel that knows neither advice ignores it; nothing else changes.
 #include <link.h>
 #include <sys/mman.h>

@@ -32,14 +32,15 @@ phase() {
   echo "== ${costs[-1]}"
 }
 
-# The package's tests need its maintainer; an address of the documentation domain
-# for a package that is only checked, never shipped. Line tables are all the debug
-# information a failing test's stack needs, and a fraction of the full one's cost.
 # Ninja where it is installed: make starts cmake twice for each target of every build, to
 # scan dependencies and print progress, and that costs more than a small rebuild itself. A
 # build folder made by the other generator starts again (a cache keeps its generator).
 generator="Unix Makefiles"
 if command -v ninja >/dev/null; then generator=Ninja; fi
+
+# The package's tests need its maintainer; an address of the documentation domain
+# for a package that is only checked, never shipped. Line tables are all the debug
+# information a failing test's stack needs, and a fraction of the full one's cost.
 configure() {
   local dir=$1 opt=$2; shift 2
   grep -qx "CMAKE_GENERATOR:INTERNAL=$generator" "$dir/CMakeCache.txt" 2>/dev/null ||
