@@ -83,8 +83,9 @@ TEST(QnutilsInTmux, SmallTerminalShowsANoticeUntilItIsEnlarged) {
 }
 
 TEST(QnutilsWithoutTerminal, SaysSoOnStandardErrorAndEndsWithExitCodeOne) {
-  const std::string dir = std::filesystem::temp_directory_path() / "qn-e2e-notty";
-  std::filesystem::create_directories(dir);
+  // A folder of its own: the other build's tests run this same test at the same time.
+  std::string dir = (std::filesystem::temp_directory_path() / "qn-e2e-notty-XXXXXX").string();
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
   // setsid: no controlling terminal, so /dev/tty cannot be opened either.
   const int status = std::system(("cd '" + dir + "' && setsid " QNUTILS_BIN " </dev/null >out.txt 2>err.txt").c_str());
   ASSERT_TRUE(WIFEXITED(status));
