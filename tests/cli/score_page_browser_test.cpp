@@ -1,20 +1,15 @@
 // The web score page of a game with hostile names, loaded by a real browser (headless
 // Chromium): the names must reach the page's DOM as text and nothing else, and the page
 // must render. Skipped where no Chromium is installed (scripts/deps.sh --tests installs it).
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "browser_run.h"
 #include "game_files.h"
 #include "qnutils_process.h"
 
@@ -23,58 +18,7 @@ namespace {
 
 using namespace expected;
 
-std::filesystem::path FindBrowser() {
-  const char* path = std::getenv("PATH");
-  std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
-  for (std::size_t start = 0; start <= dirs.size();) {
-    const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-    for (const char* name : {"chromium", "chromium-browser"}) {
-      const std::filesystem::path candidate = std::filesystem::path(dirs.substr(start, end - start)) / name;
-      if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-    }
-    start = end + 1;
-  }
-  return {};
-}
-
-// Headless Chromium on one page, in a profile and home of its own under `work`, ended
-// (with everything it started) if it has not finished within a minute. Its standard
-// output, and whether it exited with 0.
-struct BrowserRun {
-  bool ok = false;
-  std::string out, err;
-};
-BrowserRun RunBrowser(const std::filesystem::path& browser, const std::filesystem::path& work,
-                      std::vector<std::string> options, const std::filesystem::path& page) {
-  static int runs = 0;
-  const std::filesystem::path profile = work / ("profile" + std::to_string(++runs));
-  std::filesystem::create_directories(profile);
-  std::vector<std::string> argv = {"timeout", "--kill-after=10", "60", browser.string(), "--headless",
-                                   "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                                   "--disable-background-networking", "--disable-component-update",
-                                   "--disable-sync", "--user-data-dir=" + profile.string()};
-  argv.insert(argv.end(), options.begin(), options.end());
-  argv.push_back("file://" + page.string());
-  const std::filesystem::path outFile = work / "browser.out", errFile = work / "browser.err";
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int in = ::open("/dev/null", O_RDONLY);
-    if (out < 0 || err < 0 || in < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
-    ::setenv("HOME", profile.c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (profile / "config").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (profile / "cache").c_str(), 1);
-    std::vector<char*> cargs;
-    for (std::string& a : argv) cargs.push_back(a.data());
-    cargs.push_back(nullptr);
-    ::execvp(cargs[0], cargs.data());
-    ::_exit(127);
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return {WIFEXITED(status) && WEXITSTATUS(status) == 0, Slurp(outFile), Slurp(errFile)};
-}
+const std::filesystem::path kRecords = QN_BROWSER_RECORDS;
 
 // How the DOM serialiser writes a text node: & < > and the no-break space as references.
 std::string AsDomText(const std::string& utf8) {
@@ -183,8 +127,7 @@ const Standings& LoadedStandings(const std::filesystem::path& browser) {
     s->shot = s->work() / "standings.png";
     s->bulletin = s->game.Run({"bulletin", "--html", "-o", s->page.string()});
     if (s->bulletin.exitCode == 0)
-      s->run = RunBrowser(browser, s->work(), {"--dump-dom", "--screenshot=" + s->shot.string(), "--window-size=1024,768"},
-                          s->page);
+      s->run = RunBrowser(browser, s->work(), {"--dump-dom", "--window-size=1024,768"}, s->page, s->shot, kRecords);
     return s;
   }();
   return *loaded;
@@ -238,14 +181,12 @@ TEST_F(ScorePageInBrowser, RendersAPicture) {
   // Should a browser take no picture in a run that also dumps the DOM, the picture gets a
   // run of its own.
   if (!std::filesystem::exists(shot)) {
-    const BrowserRun run =
-        RunBrowser(browser_, work, {"--screenshot=" + shot.string(), "--window-size=1024,768"}, standings_->page);
+    const BrowserRun run = RunBrowser(browser_, work, {"--window-size=1024,768"}, standings_->page, shot, kRecords);
     ASSERT_TRUE(run.ok) << run.err;
   }
   const std::filesystem::path blankPage = work / "blank.html", blankShot = work / "blank.png";
   std::ofstream(blankPage) << "<!DOCTYPE html><html><body style=\"background:#000\"></body></html>\n";
-  const BrowserRun blank =
-      RunBrowser(browser_, work, {"--screenshot=" + blankShot.string(), "--window-size=1024,768"}, blankPage);
+  const BrowserRun blank = RunBrowser(browser_, work, {"--window-size=1024,768"}, blankPage, blankShot, kRecords);
   ASSERT_TRUE(blank.ok) << blank.err;
 
   const auto png = ReadPng(Slurp(shot));
