@@ -5,7 +5,9 @@
 # fuzz/corpus/<target>/ and the inputs earlier runs kept in <build>/fuzz-work/<target>/corpus/.
 # Prints the executions and findings of every target; a finding (crash, sanitizer report,
 # broken property, hang, leak) is kept in <build>/fuzz-work/<target>/findings/ and makes the
-# script fail. Without clang or libFuzzer it says so and skips. See docs/fuzzing.md.
+# script fail. Without clang or libFuzzer it says so and skips. QN_FUZZ_CHANGED_ONLY=1 runs
+# only the targets that did not run clean before with the same program (see below). See
+# docs/fuzzing.md.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -49,9 +51,24 @@ run_target() {
     >"$work/last-run.log" 2>&1 && echo 0 >"$work/status" || echo $? >"$work/status"
 }
 
-# The targets run side by side, one a processor.
-ran=()
-declare -A before
+# What a run of a target depends on: its program, its seeds, the dictionaries, its options,
+# its length and the sanitizers' settings.
+run_key() {
+  local target=$1 options=$2
+  {
+    b2sum "$build/fuzz/fuzz_$target" fuzz/*.dict
+    find "fuzz/corpus/$target" -type f -print0 2>/dev/null | LC_ALL=C sort -z | xargs -0 -r b2sum
+    echo "$options $seconds"
+    env | grep -E '^(ASAN|UBSAN|LSAN)_[A-Z_]*=' | LC_ALL=C sort || true
+  } | b2sum
+}
+
+# The targets run side by side, one a processor. With QN_FUZZ_CHANGED_ONLY=1 (the test
+# command sets it) a target that ran clean before with the same program, seeds and settings
+# is not run again, as a test that passed is not: after a change only the targets it reached
+# are run. QN_TEST_ALL=1 runs every one.
+ran=() not_again=()
+declare -A before key
 for line in "${targets[@]}"; do
   read -r target options <<<"$line"
   if [ ! -x "$PWD/$build/fuzz/fuzz_$target" ]; then
@@ -62,6 +79,14 @@ for line in "${targets[@]}"; do
   work=$PWD/$build/fuzz-work/$target
   mkdir -p "$work/corpus" "$work/findings"
   rm -f "$work/status"
+  key[$target]=$(run_key "$target" "$options")
+  if [ "${QN_FUZZ_CHANGED_ONLY:-0}" = 1 ] && [ "${QN_TEST_ALL:-0}" != 1 ] &&
+    [ "$(cat "$work/clean-run" 2>/dev/null)" = "${key[$target]}" ]; then
+    echo "== fuzz_$target: ran clean before with the same program, seeds and settings: not run again"
+    not_again+=("$target")
+    continue
+  fi
+  rm -f "$work/clean-run"
   before[$target]=$(find "$work/findings" -type f | wc -l)
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
   echo "== fuzz_$target for ${seconds}s"
@@ -82,6 +107,7 @@ for target in "${ran[@]}"; do
   report+=("$(printf '%-14s %12s %9s' "$target" "${runs:-?}" "$found")")
   if [ "$found" -eq 0 ]; then
     passed=$((passed + 1))
+    echo "${key[$target]}" >"$work/clean-run"
   else
     failed=$((failed + 1))
     echo "fuzz_$target: finding; its log is $log, its input in $work/findings/"
@@ -92,5 +118,6 @@ done
 echo
 printf '%-14s %12s %9s\n' target executions findings
 printf '%s\n' "${report[@]}"
-echo "fuzz: $passed passed, $failed failed"
+for target in "${not_again[@]}"; do printf '%-14s %22s\n' "$target" "ran clean before"; done
+echo "fuzz: $passed passed, $failed failed, ${#not_again[@]} not run again"
 [ "$failed" -eq 0 ]

@@ -3,7 +3,8 @@
 # and runs every test in both builds, side by side, then every fuzz target for a few seconds
 # (QN_FUZZ_SECONDS each; skipped where clang's libFuzzer is missing). Ends with what each
 # phase cost. A test shard that passed before with the same programs, files and settings is
-# shown as skipped and not run again; QN_TEST_ALL=1 runs every one.
+# shown as skipped and not run again, and so is a fuzz target that ran clean before with the
+# same program; QN_TEST_ALL=1 runs every one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
@@ -88,8 +89,8 @@ fi
 phase "sanitizer build" eval 'configure build-asan -O1 "${sanitizer[@]}" && build build-asan'
 echo "== tests of both builds =="
 phase "tests, both builds" run_both_tests
-echo "== fuzzing: a short run of every target =="
-phase "fuzz run" env QN_FUZZ_BUILD=build-asan scripts/fuzz.sh "${QN_FUZZ_SECONDS:-5}"
+echo "== fuzzing: a short run of each target, unless it ran clean before just as it is =="
+phase "fuzz run" env QN_FUZZ_BUILD=build-asan QN_FUZZ_CHANGED_ONLY=1 scripts/fuzz.sh "${QN_FUZZ_SECONDS:-5}"
 
 echo
 echo "== what this run cost =="
