@@ -21,7 +21,7 @@ static double OneRun(char** argv) {
   if (pid < 0) std::exit(2);
   if (pid == 0) {
     setenv("TERM", "xterm", 1);
-    setenv("LANG", "C.UTF-8", 1);  // the UTF-8 character set, as the figures in README.md
+    setenv("LANG", "C.UTF-8", 1);  // the UTF-8 character set, as the figures in docs/maintaining.md
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     unsetenv("QNUTILS_CHARSET");
