@@ -55,7 +55,7 @@ std::string Render(const std::vector<Standing>& standings, bool ansi) {
                              "  " + Right("Territories", 11)));
   b.Line(b.Paint("37", "      Ruler"));
   b.Line(b.Paint("36", std::string(kWidth, kSingleLine)));
-  if (standings.empty()) b.Line(b.Paint("37", "No empire is in use."));
+  if (standings.empty()) b.Line(b.Paint("37", "No player is in the game yet."));
   for (const Standing& s : standings) {
     const EmpireRecord& e = *s.empire;
     b.Line(b.Paint("1;36", Right(std::to_string(s.rank), 4)) + "  " +

@@ -175,7 +175,7 @@ std::string ScorePage(const std::vector<Standing>& standings, const DateTime& ma
       "<title>" + std::string(kTitle) + "</title>\n<style>" + std::string(kStyle) + "</style>\n</head>\n<body>\n"
       "<main>\n<h1>" + std::string(kTitle) + "</h1>\n";
   if (standings.empty()) {
-    page += "<p class=\"none\">No empire is in use.</p>\n";
+    page += "<p class=\"none\">No player is in the game yet.</p>\n";
   } else {
     page += Table(standings) + "<h2>Scores</h2>\n" + Chart(standings);
   }

@@ -9,7 +9,7 @@ namespace qn {
 std::vector<Standing> Standings(const EmpireTable& table) {
   std::vector<Standing> list;
   for (const EmpireRecord& e : table.slots) {
-    if (!e.InUse()) continue;
+    if (e.Get(EmpireRecord::kPlayerId) <= 0) continue;  // an empty slot or the computer empire
     int64_t territories = 0;
     for (const CountRow& row : kTerritoryRows) territories += e.Get(row.count);
     list.push_back({0, &e, territories});

@@ -1,4 +1,4 @@
-// The empires in use ranked by score, as every score listing shows them, and their names
+// The players' empires ranked by score, as every score listing shows them, and their names
 // as a listing may show them.
 #pragma once
 
@@ -16,7 +16,8 @@ struct Standing {
   int64_t territories;         // all six kinds together
 };
 
-// Highest score first; equal scores share a rank (1, 2, 2, 4) and keep their slot order.
+// The players' empires, highest score first; equal scores share a rank (1, 2, 2, 4) and
+// keep their slot order. The computer empire (player id 0) is no player and is not ranked.
 std::vector<Standing> Standings(const EmpireTable& table);
 
 // A stored name (CP437) with every control byte shown as a space: on a caller's terminal

@@ -120,9 +120,10 @@ std::vector<std::string> Entry(int rank, const std::string& empire, int32_t scor
   return {line, "      " + ruler};
 }
 
-TEST(BulletinCommand, RanksByScoreWithTiesAndNegativeScores) {
+TEST(BulletinCommand, RanksThePlayersByScoreWithTiesAndNegativeScores) {
   CraftedGame game(kPlayers);
   PutCounted(game.empires, Slot('F') + 31, "Fox\x1b[5mtrot");  // a name that would start an escape sequence
+  Put32(game.empires, Slot('A') + 305, 1000);  // the computer empire, highest of all, is no player
   game.Write("EMPIRES.QN", game.empires);
   const Result r = game.Run({"bulletin"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -141,8 +142,7 @@ TEST(BulletinCommand, RanksByScoreWithTiesAndNegativeScores) {
                             Entry(1, "Caf\x82 " + std::string(25, 'c'), 500, Get32(game.empires, Slot('C') + 265),
                                   cTerritories, "Bob"),
                             Entry(3, "Fox [5mtrot", 40, 200, 4, "Fay"),  // the escape byte shows as a space
-                            Entry(4, "The First Colony", 0, 400, 58, "$COMPUTER$"),
-                            Entry(5, "Delta", -20, 200, 4, "Dee")})
+                            Entry(4, "Delta", -20, 200, 4, "Dee")})
     expected.insert(expected.end(), entry.begin(), entry.end());
   std::string text;
   for (const std::string& line : expected) text += line + "\r\n";
@@ -188,7 +188,7 @@ TEST(BulletinCommand, HtmlPageToOutputOrFile) {
   for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), cell); it != std::sregex_iterator(); ++it)
     ranked.push_back((*it)[2]);
   const std::vector<std::string> expected = {"1", "Alpha", "1", "Caf\u00E9 " + std::string(25, 'c'), "3", "Foxtrot",
-                                             "4", "The First Colony", "5", "Delta"};
+                                             "4", "Delta"};
   EXPECT_EQ(ranked, expected);
   EXPECT_NE(r.out.find("<time datetime=\"1996-03-01T06:00:00\">1 March 1996, 06:00</time>"), std::string::npos);
 

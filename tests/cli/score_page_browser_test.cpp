@@ -159,10 +159,10 @@ TEST_F(ScorePageInBrowser, NamesReachTheDomAsTextOnly) {
     for (std::size_t at = dom.find(s); at != std::string::npos; at = dom.find(s, at + 1)) ++n;
     return n;
   };
-  EXPECT_EQ(count("<tr>"), 1 + 1 + kHostile.size());  // the heading, the computer empire, the players
-  EXPECT_EQ(count("<td "), 6 * (1 + kHostile.size()));
+  EXPECT_EQ(count("<tr>"), 1 + kHostile.size());  // the heading and the players
+  EXPECT_EQ(count("<td "), 6 * kHostile.size());
   EXPECT_EQ(count("<svg "), 1u);
-  EXPECT_EQ(count("<rect "), 1 + kHostile.size());
+  EXPECT_EQ(count("<rect "), kHostile.size());
 
   // Each name is the whole text of its own cell and of its bar's label.
   int rank = 1;

@@ -277,11 +277,14 @@ TEST(ScorePage, RanksScoresAndChartFollowTheStandings) {
   EXPECT_EQ(page.All("time")[0]->attributes.at("datetime"), "1996-03-01T06:00:00");
 }
 
-TEST(ScorePage, AGameWithoutEmpiresSaysSo) {
-  const Node page = Parsed(ScorePage(Standings(Game({})), kMade));
+TEST(ScorePage, AGameWithoutPlayersSaysSo) {
+  // A new game: the computer empire alone, which is no player.
+  EmpireTable table = Game({{"The First Colony", "$COMPUTER$", 0}});
+  table.slots[0].Set(EmpireRecord::kPlayerId, 0);
+  const Node page = Parsed(ScorePage(Standings(table), kMade));
   const auto p = page.All("p");
   ASSERT_EQ(p.size(), 1u);
-  EXPECT_EQ(p[0]->Text(), "No empire is in use.");
+  EXPECT_EQ(p[0]->Text(), "No player is in the game yet.");
   EXPECT_TRUE(page.All("table").empty());
   EXPECT_TRUE(page.All("svg").empty());
 }
