@@ -1,5 +1,7 @@
 #include "cli/assignments.h"
 
+#include <algorithm>
+
 #include "config/names_table.h"
 #include "config/settings_table.h"
 #include "platform/cp437.h"
@@ -10,41 +12,100 @@ namespace qn {
 namespace {
 
 constexpr std::string_view kTransportKey = "transport";
+constexpr std::size_t kKeyColumn = 22;  // the longest key, industrial_territory, and two spaces
 
-// The next character of a UTF-8 text; nothing when the bytes are not UTF-8.
+// The next character of a UTF-8 text, or nothing when the bytes at `i` are not UTF-8
+// (then `i` is left where they start): a stray continuation byte, a sequence cut short,
+// an overlong form, a surrogate or a character beyond U+10FFFF.
 std::optional<char32_t> NextUtf8(std::string_view s, std::size_t& i) {
-  const auto lead = static_cast<uint8_t>(s[i++]);
-  if (lead < 0x80) return lead;
+  const auto lead = static_cast<uint8_t>(s[i]);
+  if (lead < 0x80) return ++i, lead;
   int extra = 0;
-  char32_t cp = 0;
+  char32_t cp = 0, lowest = 0;
   if ((lead & 0xE0) == 0xC0) {
-    extra = 1, cp = lead & 0x1Fu;
+    extra = 1, cp = lead & 0x1Fu, lowest = 0x80;
   } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, cp = lead & 0x0Fu;
+    extra = 2, cp = lead & 0x0Fu, lowest = 0x800;
   } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, cp = lead & 0x07u;
+    extra = 3, cp = lead & 0x07u, lowest = 0x10000;
   } else {
     return std::nullopt;
   }
-  for (; extra > 0; --extra) {
-    if (i == s.size() || (static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (static_cast<uint8_t>(s[i++]) & 0x3Fu);
+  std::size_t j = i + 1;
+  for (; extra > 0; --extra, ++j) {
+    if (j == s.size() || (static_cast<uint8_t>(s[j]) & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (static_cast<uint8_t>(s[j]) & 0x3Fu);
   }
+  if (cp < lowest || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return std::nullopt;
+  i = j;
   return cp;
 }
 
-// A UTF-8 argument as CP437, as the names editor would store it when typed; nothing
-// when a character has no CP437 form or is a control character, which no prompt stores.
-std::optional<std::string> ToCp437(std::string_view utf8) {
+std::string Hex(uint32_t value, int digits) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text(static_cast<std::size_t>(digits), '0');
+  for (int d = digits - 1; d >= 0; --d, value >>= 4) text[static_cast<std::size_t>(d)] = kDigits[value & 0xF];
+  return text;
+}
+
+// A UTF-8 argument as CP437, as the names editor would store it when typed. Nothing, and
+// `error` says why, when the bytes are not UTF-8, or a character has no CP437 form or is
+// a control character, which no prompt stores.
+std::optional<std::string> ToCp437(std::string_view utf8, std::string& error) {
   std::string out;
   for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t at = i;
     const auto cp = NextUtf8(utf8, i);
-    if (!cp || *cp < 0x20 || *cp == 0x7F) return std::nullopt;
+    if (!cp) {
+      error = "byte " + std::to_string(i + 1) + " (0x" + Hex(static_cast<uint8_t>(utf8[i]), 2) +
+              ") is not UTF-8; give names in UTF-8";
+      return std::nullopt;
+    }
+    if (*cp < 0x20 || *cp == 0x7F) {
+      error = "a control character (0x" + Hex(*cp, 2) + ") cannot be part of a name";
+      return std::nullopt;
+    }
     const auto byte = UnicodeToCp437(*cp);
-    if (!byte) return std::nullopt;
+    if (!byte) {
+      error = "\"" + std::string(utf8.substr(at, i - at)) + "\" (U+" + Hex(*cp, 4) + ") has no form in code page 437";
+      return std::nullopt;
+    }
     out.push_back(static_cast<char>(*byte));
   }
   return out;
+}
+
+// How far apart two keys are: the edits (a character added, dropped, changed, or two
+// swapped) that turn one into the other, letter case and '-' for '_' not counted.
+std::size_t KeyDistance(std::string_view a, std::string_view b) {
+  const auto fold = [](char c) {
+    return c == '-' ? '_' : (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  };
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t change = fold(a[i - 1]) == fold(b[j - 1]) ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + change});
+      if (i > 1 && j > 1 && fold(a[i - 1]) == fold(b[j - 2]) && fold(a[i - 2]) == fold(b[j - 1]))
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The key a mistyped one most likely meant: the nearest, when it is near enough to be a
+// slip (a third of the typed key's letters, at most 3); nothing otherwise.
+std::optional<std::string_view> NearestKey(std::string_view typed) {
+  std::optional<std::string_view> best;
+  std::size_t bestDistance = std::clamp<std::size_t>(typed.size() / 3, 1, 3) + 1;
+  const auto consider = [&](std::string_view key) {
+    if (const std::size_t d = KeyDistance(typed, key); d < bestDistance) best = key, bestDistance = d;
+  };
+  for (const Setting& s : kSettings) consider(s.key);
+  for (const EditableName& n : kNames) consider(n.key);
+  return best;
 }
 
 }  // namespace
@@ -71,18 +132,22 @@ std::optional<Assignment> ParseAssignment(std::string_view text, std::string& er
   }
   for (const EditableName& n : kNames) {
     if (n.key != key) continue;
-    auto cp437 = ToCp437(value);
+    std::string why;
+    auto cp437 = ToCp437(value, why);
     if (!cp437 || cp437->empty()) {
-      error = std::string(key) + (cp437 ? ": a name cannot be empty"
-                                        : ": the name has a character that code page 437 has not, or a control character");
+      error = std::string(key) + ": " + (cp437 ? "a name cannot be empty" : why);
       return std::nullopt;
     }
     a.name = &n;
     a.text = std::move(*cp437);
     return a;
   }
-  error = key == kTransportKey ? "the transport name is shown, not changed (the names editor does not offer it)"
-                               : "no setting or name \"" + std::string(key) + "\"";
+  if (key == kTransportKey) {
+    error = "the transport name is shown, not changed (the names editor does not offer it)";
+  } else {
+    error = "no setting or name \"" + std::string(key) + "\"";
+    if (const auto meant = NearestKey(key)) error += "; did you mean " + std::string(*meant) + "?";
+  }
   return std::nullopt;
 }
 
@@ -97,6 +162,18 @@ std::vector<std::pair<std::string, std::string>> SettingsLines(const NamesRecord
   for (const EditableName& n : kNames) lines.emplace_back(n.key, Cp437TextToUtf8(names.Get(n.field)));
   lines.emplace_back(kTransportKey, Cp437TextToUtf8(names.Get(NamesRecord::kTransportName)));
   return lines;
+}
+
+void DescribeKeys(std::ostream& out) {
+  out << "Keys of the settings (a number from 1 to the highest, in decimal or $ hexadecimal):\n";
+  for (const Setting& s : kSettings) {
+    out << "  " << s.key << std::string(kKeyColumn - s.key.size(), ' ') << "1 to " << s.limit << '\n';
+  }
+  out << "Keys of the names (UTF-8 text of code page 437's characters, cut to the capacity):\n";
+  for (const EditableName& n : kNames) {
+    out << "  " << n.key << std::string(kKeyColumn - n.key.size(), ' ') << "up to " << n.field.capacity
+        << " characters\n";
+  }
 }
 
 }  // namespace qn

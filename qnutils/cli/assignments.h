@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,9 @@ std::optional<Assignment> ParseAssignment(std::string_view text, std::string& er
 
 // Makes the change in the record (a name is cut to its field's capacity).
 void Apply(const Assignment& a, NamesRecord& names);
+
+// The keys, with the range of each setting and the capacity of each name, for --help.
+void DescribeKeys(std::ostream& out);
 
 // Every key, in the order `qnutils settings` prints them, with the record's value
 // (names as UTF-8); the transport name, which no editor changes, comes last.

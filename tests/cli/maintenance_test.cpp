@@ -1,6 +1,9 @@
 // qnutils reset, settings, set and check as a script runs them.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 #include "game_files.h"
 #include "qnutils_process.h"
 
@@ -116,6 +119,66 @@ TEST(SetCommand, ChangesUnderTheEditorsChecksOrNotAtAll) {
   Bytes expected = ex::DefaultNamesFile();
   ex::Put16(expected, ex::names::kBankInterest, 12);
   EXPECT_EQ(fresh.Files(), (std::map<std::string, Bytes>{{"QN6REG.DAT", expected}}));
+}
+
+TEST(SetCommand, AMistakeIsNamedWithTheKeyMostLikelyMeant) {
+  struct Case {
+    std::string argument;
+    std::string message;  // after "qnutils set: ", before " (see qnutils set --help)"
+  };
+  const Case cases[] = {
+      {"turn_per_day=3", "no setting or name \"turn_per_day\"; did you mean turns_per_day?"},
+      {"Bank-Interest=3", "no setting or name \"Bank-Interest\"; did you mean bank_interest?"},
+      {"weak_forces=Pikemen", "no setting or name \"weak_forces\"; did you mean weak_force?"},
+      {"bnak=Vault", "no setting or name \"bnak\"; did you mean bank?"},
+      {"money_territory_4=Docks", "no setting or name \"money_territory_4\"; did you mean money_territory_1?"},
+      {"speed=3", "no setting or name \"speed\""},
+      {"transport=Ships", "the transport name is shown, not changed (the names editor does not offer it)"},
+      // A value in another character set (Latin-1 here) is not UTF-8, and says so.
+      {"bank=Caf\xE9", "bank: byte 4 (0xE9) is not UTF-8; give names in UTF-8"},
+      {"bank=a\xE2\x82", "bank: byte 2 (0xE2) is not UTF-8; give names in UTF-8"},
+      {"bank=\xC1\x81", "bank: byte 1 (0xC1) is not UTF-8; give names in UTF-8"},       // 'A', overlong
+      {"bank=\xED\xA0\x80", "bank: byte 1 (0xED) is not UTF-8; give names in UTF-8"},  // a surrogate
+      {"bank=\x80", "bank: byte 1 (0x80) is not UTF-8; give names in UTF-8"},
+      {"bank=Sm\u263Aile", "bank: \"\u263A\" (U+263A) has no form in code page 437"},
+      {"bank=a\tb", "bank: a control character (0x09) cannot be part of a name"},
+      {"bank=", "bank: a name cannot be empty"},
+  };
+  GameDir game;
+  for (const Case& c : cases) {
+    const Result r = game.Run({"set", c.argument});
+    EXPECT_EQ(r.exitCode, 2) << c.argument;
+    EXPECT_EQ(r.err, "qnutils set: " + c.message + " (see qnutils set --help)\n");
+  }
+  EXPECT_TRUE(game.Files().empty());
+}
+
+// Where every error points: the help of set and of reset --set lists every key that
+// settings prints and set takes, with its range or capacity.
+TEST(SetCommand, HelpListsEveryKeyWithItsRangeOrCapacity) {
+  GameDir game;
+  ASSERT_EQ(game.Run({"set", "bank_interest=10"}).exitCode, 0);  // a names file for settings to print
+  const Result printed = game.Run({"settings"});
+  ASSERT_EQ(printed.exitCode, 0) << printed.err;
+  const std::map<std::string, std::string> described = {
+      {"turns_per_day", "1 to 100"},        {"protection_turns", "1 to 10000"}, {"market_land", "1 to 10000"},
+      {"land_creation", "1 to 100"},        {"bank_interest", "1 to 100"},      {"attacks_per_day", "1 to 10"},
+      {"coverts_per_day", "1 to 1000"},     {"food_market", "up to 255 characters"},
+      {"bank", "up to 255 characters"},
+  };
+  for (const char* sub : {"set", "reset"}) {
+    const Result help = game.Run({sub, "--help"});
+    ASSERT_EQ(help.exitCode, 0) << sub;
+    std::istringstream lines(printed.out);
+    for (std::string line; std::getline(lines, line);) {
+      const std::string key = line.substr(0, line.find('='));
+      if (key == "transport") continue;
+      const auto it = described.find(key);
+      const std::string what = it != described.end() ? it->second : "up to 30 characters";
+      const std::string entry = "\n  " + key + std::string(22 - key.size(), ' ') + what + "\n";
+      EXPECT_NE(help.out.find(entry), std::string::npos) << sub << ": " << key << "\n" << help.out;
+    }
+  }
 }
 
 TEST(CheckCommand, ACleanGameHasNothingToReport) {
