@@ -1,5 +1,6 @@
-// qnutils empires [--json]: the empires in use with everything the empire editor shows
-// of them, for scripts and web pages.
+// qnutils empires [--wide | --json]: the empires in use, in 80 columns with what a sysop
+// looks for first, or with everything the empire editor shows of them, for scripts and
+// web pages.
 #include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
@@ -28,19 +29,44 @@ std::string Heading(const std::string& label) {  // "Tax Rate: " -> "Tax Rate"
   return label.substr(0, end == std::string::npos ? 0 : end + 1);
 }
 
-void PrintTable(std::ostream& out, const std::vector<Column>& columns, std::size_t rows) {
+constexpr std::size_t kGap = 2;          // spaces between columns
+constexpr std::size_t kTableWidth = 80;  // the terminal a sysop is sure to have
+constexpr char kCutMark = '~';           // ends a name cut to fit
+
+// The width of each column: its widest cell or heading (one glyph per CP437 byte). With
+// `fit`, the names give up room, the wider first, until the table fits kTableWidth; a
+// name column keeps its heading's width, and numbers are never cut.
+std::vector<std::size_t> Widths(const std::vector<Column>& columns, bool fit) {
   std::vector<std::size_t> widths;
+  std::size_t total = 0;
   for (const Column& c : columns) {
     std::size_t w = c.heading.size();
-    for (const std::string& cell : c.cells) w = std::max(w, cell.size());  // one glyph per CP437 byte
+    for (const std::string& cell : c.cells) w = std::max(w, cell.size());
     widths.push_back(w);
+    total += w + (widths.size() > 1 ? kGap : 0);
   }
+  while (fit && total > kTableWidth) {
+    std::size_t widest = columns.size();
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      if (columns[i].number || widths[i] <= columns[i].heading.size()) continue;
+      if (widest == columns.size() || widths[i] > widths[widest]) widest = i;
+    }
+    if (widest == columns.size()) break;  // nothing left to cut
+    --widths[widest];
+    --total;
+  }
+  return widths;
+}
+
+void PrintTable(std::ostream& out, const std::vector<Column>& columns, std::size_t rows, bool fit) {
+  const std::vector<std::size_t> widths = Widths(columns, fit);
   const auto line = [&](const auto& cellOf) {
     std::string text;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-      const std::string cell = cellOf(columns[i]);
+      std::string cell = cellOf(columns[i]);
+      if (cell.size() > widths[i]) cell = cell.substr(0, widths[i] - 1) + kCutMark;
       const std::string pad(widths[i] - cell.size(), ' ');
-      if (i > 0) text += "  ";
+      if (i > 0) text += std::string(kGap, ' ');
       text += columns[i].number ? pad + Cp437TextToUtf8(cell) : Cp437TextToUtf8(cell) + pad;
     }
     out << text.substr(0, text.find_last_not_of(' ') + 1) << '\n';
@@ -48,6 +74,9 @@ void PrintTable(std::ostream& out, const std::vector<Column>& columns, std::size
   line([](const Column& c) { return c.heading; });
   for (std::size_t r = 0; r < rows; ++r) line([&](const Column& c) { return c.cells[r]; });
 }
+
+// The values a sysop looks for first, the columns of the table that fits 80 columns.
+constexpr std::array<std::string_view, 5> kFirstValues = {"user_name", "empire_name", "score", "turns", "population"};
 
 // Every count row of both editors, military first.
 const std::array<std::span<const CountRow>, 2> kCountGroups = {kMilitaryRows, kTerritoryRows};
@@ -76,17 +105,22 @@ nlohmann::ordered_json EmpireJson(const EmpireRecord& e, char slot, const std::v
   return o;
 }
 
+// The table's columns: the slot and the `items`, then with `counts` every force and
+// territory count.
 std::vector<Column> EmpireColumns(const std::vector<std::pair<char, const EmpireRecord*>>& empires,
-                                  const std::vector<ValueItem>& items, const NamesRecord& names) {
+                                  const std::vector<ValueItem>& items, const NamesRecord& names, bool counts) {
   std::vector<Column> columns{{"Slot", false, {}}};
   for (const ValueItem& item : items)
     columns.push_back({Heading(item.label), !std::holds_alternative<TextField>(item.field), {}});
-  for (const auto& rows : kCountGroups)
-    for (const CountRow& row : rows) columns.push_back({names.Get(row.name), true, {}});
+  if (counts) {
+    for (const auto& rows : kCountGroups)
+      for (const CountRow& row : rows) columns.push_back({names.Get(row.name), true, {}});
+  }
   for (const auto& [slot, e] : empires) {
     std::size_t col = 0;
     columns[col++].cells.push_back(std::string(1, slot));
     for (const ValueItem& item : items) columns[col++].cells.push_back(ValueText(*e, item.field));
+    if (!counts) continue;
     for (const auto& rows : kCountGroups)
       for (const CountRow& row : rows) columns[col++].cells.push_back(std::to_string(e->Get(row.count)));
   }
@@ -96,11 +130,17 @@ std::vector<Column> EmpireColumns(const std::vector<std::pair<char, const Empire
 }  // namespace
 
 int EmpiresCommand(Command& c) {
-  bool json = false;
+  bool json = false, wide = false;
   for (const std::string& a : c.args) {
-    if (a != "--json") return c.Usage("unexpected \"" + a + "\"");
-    json = true;
+    if (a == "--json") {
+      json = true;
+    } else if (a == "--wide") {
+      wide = true;
+    } else {
+      return c.Usage("unexpected \"" + a + "\"");
+    }
   }
+  if (json && wide) return c.Usage("--wide and --json do not go together (the JSON has every value)");
   const DosFiles files(c.dir);
   std::string error;
   const auto names = ReadNames(files, true, error);
@@ -117,8 +157,13 @@ int EmpiresCommand(Command& c) {
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const auto& [slot, e] : inUse) list.push_back(EmpireJson(*e, slot, items));
     c.out << list.dump(2) << '\n';
+  } else if (wide) {
+    PrintTable(c.out, EmpireColumns(inUse, items, *names, true), inUse.size(), false);
   } else {
-    PrintTable(c.out, EmpireColumns(inUse, items, *names), inUse.size());
+    std::vector<ValueItem> first;
+    for (const ValueItem& item : items)
+      if (std::ranges::find(kFirstValues, item.key) != kFirstValues.end()) first.push_back(item);
+    PrintTable(c.out, EmpireColumns(inUse, first, *names, false), inUse.size(), true);
   }
   return kCommandOk;
 }

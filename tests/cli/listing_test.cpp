@@ -94,13 +94,40 @@ TEST(EmpiresCommand, JsonHoldsEveryFieldOfEveryEmpireInUse) {
   EXPECT_EQ(list[2]["empire_name"], "Café " + std::string(25, 'c'));  // CP437 0x82 as UTF-8
 }
 
-TEST(EmpiresCommand, TheTableHasAHeadingAndALinePerEmpire) {
-  CraftedGame game(kPlayers);
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// Without --wide the table fits 80 columns: two names of the full 30 characters give up
+// what does not fit, the wider first, and show where they were cut.
+TEST(EmpiresCommand, TheTableFitsEightyColumnsWithTheValuesLookedForFirst) {
+  std::vector<Player> players = kPlayers;
+  players[1].user = "Maximiliana Theodora Quenlorin";  // slot C, beside its empire name of 30
+  CraftedGame game(players);
   const Result r = game.Run({"empires"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  std::vector<std::string> lines;
-  std::istringstream in(r.out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::string cPopulation = std::to_string(Get32(game.empires, Slot('C') + 265));
+  const std::string cTurns = std::to_string(Get16(game.empires, Slot('C') + 297));
+  const std::vector<std::string> expected = {
+      "Slot  UserName                 Name                     Score  Turns  Population",
+      "A     $COMPUTER$               The First Colony             0      5         400",
+      "B     Ann                      Alpha                      500      5         200",
+      "C     Maximiliana Theodora Q~  Caf\u00e9 ccccccccccccccccc~    500  " + std::string(5 - cTurns.size(), ' ') +
+          cTurns + "  " + std::string(10 - cPopulation.size(), ' ') + cPopulation,
+      "D     Dee                      Delta                      -20      5         200",
+      "F     Fay                      Foxtrot                     40      5         200",
+  };
+  EXPECT_EQ(Lines(r.out), expected);
+}
+
+TEST(EmpiresCommand, WideHasEveryValueAndForceAndTerritory) {
+  CraftedGame game(kPlayers);
+  const Result r = game.Run({"empires", "--wide"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 6u);
   EXPECT_EQ(lines[0].rfind("Slot  UserName    Name ", 0), 0u) << lines[0];
   EXPECT_NE(lines[0].find("  Intelligence Agents  "), std::string::npos);
@@ -109,6 +136,11 @@ TEST(EmpiresCommand, TheTableHasAHeadingAndALinePerEmpire) {
   // Right-aligned numbers end where their heading ends.
   const auto scoreEnd = lines[0].find("Score") + 5;
   EXPECT_EQ(lines[4].substr(scoreEnd - 3, 3), "-20") << lines[4];
+  EXPECT_NE(lines[0].find("  Bank Credits  "), std::string::npos);
+
+  const Result both = game.Run({"empires", "--wide", "--json"});
+  EXPECT_EQ(both.exitCode, 2);
+  EXPECT_EQ(both.out, "");
 }
 
 // A bulletin entry: rank, empire name, score, population and territories, then the ruler.
