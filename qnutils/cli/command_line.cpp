@@ -1,7 +1,9 @@
 #include "cli/command_line.h"
 
 #include <array>
+#include <system_error>
 
+#include "cli/assignments.h"
 #include "cli/commands.h"
 #include "cli/version.h"
 #include "platform/runtime.h"
@@ -16,6 +18,7 @@ struct Subcommand {
   int (*run)(Command&);
   std::string_view usage;
   std::string_view help;
+  void (*moreHelp)(std::ostream&) = nullptr;  // what the help adds that no fixed text can say
 };
 
 constexpr std::array<Subcommand, 6> kSubcommands = {{
@@ -23,20 +26,26 @@ constexpr std::array<Subcommand, 6> kSubcommands = {{
      "Starts a new game as \"Reset Quenlor 6\" does: QN6REG.DAT is read again, the settings and\n"
      "names given with --set are changed under the editors' checks, and a fresh EMPIRES.QN,\n"
      "GAMESET.QN and EVENTS.QN are written; EVENTS2.QN, REPORTS.QN and MESSAGES.QN are erased.\n"
-     "Without --yes nothing is done. A value out of range is a usage error and nothing is written.\n"},
+     "Without --yes nothing is done. A value out of range is a usage error and nothing is written.\n",
+     DescribeKeys},
     {"settings", SettingsCommand, "settings",
      "Prints the seven settings and the names of QN6REG.DAT as KEY=VALUE lines (names in UTF-8).\n"},
     {"set", SetCommand, "set KEY=VALUE ...",
      "Changes settings and names of QN6REG.DAT under the editors' checks (settings 1 to their\n"
      "limit, names cut to their capacity) and saves the file once. The transport name is shown\n"
-     "by `settings` but, as in the names editor, not changed.\n"},
-    {"empires", EmpiresCommand, "empires [--json]",
-     "Lists the empires in use, in slot order, with every value of the empire display and their\n"
-     "forces and territories: an aligned table, or JSON with --json (names in UTF-8).\n"},
+     "by `settings` but, as in the names editor, not changed.\n",
+     DescribeKeys},
+    {"empires", EmpiresCommand, "empires [--wide | --json]",
+     "Lists the empires in use, in slot order, as a table of 80 columns: slot, user name,\n"
+     "empire name, score, turns and population (a name too long for the room is cut, its end\n"
+     "shown as ~). With --wide the table has every value of the empire display and the\n"
+     "empire's forces and territories; with --json the same values are JSON. Names in UTF-8.\n"},
     {"bulletin", BulletinCommand, "bulletin [--ansi | --html] [-o FILE]",
-     "Writes a score bulletin of the empires in use, highest score first, as CP437 text with\n"
-     "CR LF line ends (with ANSI colours with --ansi), to standard output or to FILE, which is\n"
-     "replaced whole. A control character in a name is shown as a space.\n"
+     "Writes a score bulletin of the players' empires, highest score first, as CP437 text with\n"
+     "CR LF line ends (with ANSI colours on black with --ansi), to FILE, which is replaced\n"
+     "whole, or to standard output: to a terminal in the terminal's character set, to a pipe\n"
+     "as CP437. A control character in a name is shown as a space; the computer empire is not\n"
+     "ranked.\n"
      "With --html it writes the same standings as a web page instead: one HTML5 file in UTF-8\n"
      "with its own style and a bar chart of the scores, no script and nothing to load; names\n"
      "are shown as plain text, and the footer says when the page was made.\n"},
@@ -52,10 +61,23 @@ constexpr std::string_view kCommonOptions =
     "Exit codes: 0 done, 1 failed (a message on standard error), 2 usage error.\n";
 
 void ProgramHelp(std::ostream& out) {
-  out << "Usage: qnutils                 the interactive utility (needs a terminal)\n";
+  out << "Usage: qnutils [-C DIR]        the interactive utility (needs a terminal)\n";
   for (const Subcommand& s : kSubcommands) out << "       qnutils [-C DIR] " << s.usage << "\n";
   out << "       qnutils --version      the version of QNUTILS\n";
   out << kCommonOptions;
+}
+
+// The game directory must be there before anything looks for a file in it: otherwise
+// every file would be "missing" and a reset would fail half-way. Empty when it is.
+std::string GameDirectoryFault(const std::filesystem::path& dir) {
+  std::error_code ec;
+  const auto status = std::filesystem::status(dir, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    return dir.string() + ": the game directory does not exist";
+  }
+  if (ec) return dir.string() + ": the game directory cannot be reached (" + ec.message() + ")";
+  if (!std::filesystem::is_directory(status)) return dir.string() + ": not a directory";
+  return {};
 }
 
 const Subcommand* Find(std::string_view name) {
@@ -72,13 +94,15 @@ int Command::Usage(std::string_view message) const {
 }
 
 int Command::Fail(std::string_view message) const {
-  err << "qnutils " << name << ": " << message << "\n";
+  err << (name.empty() ? "qnutils: " : "qnutils " + name + ": ") << message << "\n";
   return kCommandFailed;
 }
 
-int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-                   const ClockSource& clock) {
-  Command c{{}, {}, ".", out, err, clock};
+int RunCommandLine(const std::vector<std::string>& args, const CommandOutput& output,
+                   const InteractiveProgram& interactive, const ClockSource& clock) {
+  std::ostream& out = output.out;
+  std::ostream& err = output.err;
+  Command c{{}, {}, ".", out, err, clock, output.outIsTerminal};
   bool help = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -100,19 +124,26 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     }
   }
 
-  if (c.name.empty()) {
+  if (c.name.empty() && (help || !c.args.empty())) {
     ProgramHelp(help ? out : err);
     return help ? kCommandOk : kCommandUsage;
   }
-  const Subcommand* sub = Find(c.name);
-  if (sub == nullptr) {
+  const Subcommand* sub = c.name.empty() ? nullptr : Find(c.name);
+  if (!c.name.empty() && sub == nullptr) {
     err << "qnutils: no subcommand \"" << c.name << "\" (see qnutils --help)\n";
     return kCommandUsage;
   }
   if (help) {
-    out << "Usage: qnutils [-C DIR] " << sub->usage << "\n\n" << sub->help << "\n" << kCommonOptions;
+    out << "Usage: qnutils [-C DIR] " << sub->usage << "\n\n" << sub->help << "\n";
+    if (sub->moreHelp != nullptr) {
+      sub->moreHelp(out);
+      out << "\n";
+    }
+    out << kCommonOptions;
     return kCommandOk;
   }
+  if (const std::string fault = GameDirectoryFault(c.dir); !fault.empty()) return c.Fail(fault);
+  if (sub == nullptr) return interactive(c.dir);
   try {
     return sub->run(c);
   } catch (const RunError& e) {

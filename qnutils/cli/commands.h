@@ -19,6 +19,7 @@ struct Command {
   std::ostream& out;
   std::ostream& err;
   ClockSource clock;
+  bool outIsTerminal = false;  // see CommandOutput
 
   // A usage error: the message and where to read more, exit code 2.
   int Usage(std::string_view message) const;

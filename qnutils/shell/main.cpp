@@ -1,6 +1,9 @@
-// QNUTILS: the interactive utility on the game files in the current directory; with
-// arguments, one of the maintenance subcommands.
+// QNUTILS: the interactive utility on the game files in the current directory (or the one
+// -C names); with a subcommand, one of the maintenance subcommands.
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <vector>
 #include <exception>
@@ -13,10 +16,10 @@
 #include "shell/main_menu.h"
 #include "ui/exit_handling.h"
 
-int main(int argc, char** argv) {
-  // With arguments: a maintenance subcommand, no terminal needed.
-  if (argc > 1) return qn::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+namespace {
 
+// The interactive utility on the game directory `dir`, in the terminal it was started in.
+int RunInteractive(const std::filesystem::path& dir) {
   std::string error;
   auto terminal = qn::RealTerminal::Open(error);
   if (!terminal) {
@@ -31,7 +34,7 @@ int main(int argc, char** argv) {
     // The first handler installed runs last: the terminal is given back after
     // WindowExit has shown any error report and closed the windows.
     machine.runtime.exitProc = [&] { terminal->Restore(); };
-    qn::App app(machine);
+    qn::App app(machine, qn::DosFiles(dir));
     code = qn::RunProgram(machine, [&] { qn::MainProgram(app); });
     endNote = machine.runtime.endNote;
   } catch (const qn::ProgramHalt& halt) {
@@ -46,4 +49,13 @@ int main(int argc, char** argv) {
   // where the sysop's shell is.
   if (!endNote.empty()) std::fprintf(stderr, "qnutils: %s\n", endNote.c_str());
   return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Without a subcommand (no arguments, or -C DIR alone) the interactive utility; with
+  // one, a maintenance subcommand, no terminal needed.
+  const qn::CommandOutput output{std::cout, std::cerr, ::isatty(STDOUT_FILENO) == 1};
+  return qn::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), output, RunInteractive);
 }

@@ -260,7 +260,34 @@ TEST(CommandLine, HelpUsageAndUnknownSubcommands) {
   EXPECT_EQ(version.err, "");
   EXPECT_EQ(game.Run({"frobnicate"}).exitCode, 2);
   EXPECT_EQ(game.Run({"settings", "extra"}).exitCode, 2);
+  EXPECT_EQ(game.Run({"--frobnicate"}).exitCode, 2);
   EXPECT_TRUE(game.Files().empty());
+}
+
+// A -C that names no directory says so before anything is looked for in it, for the
+// interactive utility as for every subcommand, with the exit code of a failure.
+TEST(CommandLine, AGameDirectoryThatIsNotThereIsNamed) {
+  GameDir game;
+  game.Write("GAMESET.QN", Bytes(690, 0));
+  const std::string missing = (game.path() / "no" / "such" / "dir").string();
+  const std::string file = (game.path() / "GAMESET.QN").string();
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"-C", missing}, "qnutils: " + missing + ": the game directory does not exist\n"},
+      {{"-C", missing, "settings"}, "qnutils settings: " + missing + ": the game directory does not exist\n"},
+      {{"-C", missing, "reset", "--yes"}, "qnutils reset: " + missing + ": the game directory does not exist\n"},
+      {{"-C", missing, "bulletin"}, "qnutils bulletin: " + missing + ": the game directory does not exist\n"},
+      {{"-C", file}, "qnutils: " + file + ": not a directory\n"},
+      {{"-C", file, "check"}, "qnutils check: " + file + ": not a directory\n"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Result r = game.Run(args);
+    EXPECT_EQ(r.exitCode, 1) << args.back();
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, message);
+  }
+  // Help needs no game.
+  EXPECT_EQ(game.Run({"-C", missing, "set", "--help"}).exitCode, 0);
+  EXPECT_EQ(game.Files(), (std::map<std::string, Bytes>{{"GAMESET.QN", Bytes(690, 0)}}));
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // The demo game as scripts/demo.sh leaves it, seen in a real terminal: the empire editor
-// lists its players.
+// lists its players. The game is in a folder of its own, named with -C, as a sysop starts
+// QNUTILS from anywhere on the game they mean.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "pane.h"
@@ -11,9 +13,10 @@
 namespace qn::e2e {
 namespace {
 
-TEST(DemoGameInTmux, TheEmpireEditorListsThePlayers) {
-  TmuxSession t(ProgramThenShell(), 80, 25, [](const std::string& dir) {
-    ASSERT_EQ(std::system((QNUTILS_DEMO_GAME_BIN " '" + dir + "' >/dev/null").c_str()), 0);
+TEST(DemoGameInTmux, TheEmpireEditorListsThePlayersOfTheGameDirectoryGiven) {
+  TmuxSession t(ProgramThenShell("", "-C game"), 80, 25, [](const std::string& dir) {
+    ASSERT_TRUE(std::filesystem::create_directory(dir + "/game"));
+    ASSERT_EQ(std::system((QNUTILS_DEMO_GAME_BIN " '" + dir + "/game' >/dev/null").c_str()), 0);
   });
   ASSERT_TRUE(t.WaitForText("Quenlor Full-Editor")) << t.Text();
   t.SendKeys(Item(3));
@@ -29,6 +32,9 @@ TEST(DemoGameInTmux, TheEmpireEditorListsThePlayers) {
   ASSERT_TRUE(t.WaitFor([&] { return t.Text().find("Select Empire") == std::string::npos; })) << t.Text();
   t.SendKeys(Item(4));
   ExpectEndedAndRestored(t, 0);
+  // Nothing of a game where QNUTILS was started.
+  for (const char* file : {"QN6REG.DAT", "GAMESET.QN", "EMPIRES.QN", "ERRORS.LOG"})
+    EXPECT_FALSE(std::filesystem::exists(t.dir() + "/" + file)) << file;
 }
 
 }  // namespace

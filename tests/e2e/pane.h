@@ -54,10 +54,11 @@ inline std::string ReadFile(const std::string& path) {
 }
 
 // A shell command that runs QNUTILS in the session's directory (`prefix`, e.g. AtFixedTime,
-// goes in front of it), leaving its process id in qn.pid; once it has ended, its exit code
-// in exit.txt and the terminal's modes in stty.txt, while the pane stays open.
-inline std::string ProgramThenShell(const std::string& prefix = "") {
-  return prefix + "/bin/sh -c 'echo $$ > qn.pid; exec \"$0\"' " QNUTILS_BIN
+// goes in front of it; `args`, shell words, after it), leaving its process id in qn.pid;
+// once it has ended, its exit code in exit.txt and the terminal's modes in stty.txt, while
+// the pane stays open.
+inline std::string ProgramThenShell(const std::string& prefix = "", const std::string& args = "") {
+  return prefix + "/bin/sh -c 'echo $$ > qn.pid; exec \"$0\" " + args + "' " QNUTILS_BIN
                   "; echo \"exit=$?\" > exit.tmp; stty -a > stty.txt; mv exit.tmp exit.txt; exec sleep 60";
 }
 
