@@ -1,19 +1,23 @@
 // qnutils bulletin [--ansi | --html] [-o FILE]: the score bulletin a BBS shows its callers,
-// in the BBS's own character set, CP437 with CR LF line ends; or the same standings as a
-// page for the BBS's web site.
+// in the BBS's own character set, CP437 with CR LF line ends (on the sysop's terminal in
+// the terminal's character set); or the same standings as a page for the BBS's web site.
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "cli/commands.h"
 #include "cli/game_files.h"
 #include "cli/score_page.h"
 #include "cli/standings.h"
 #include "dosfs/temporary.h"
+#include "platform/cp437.h"
+#include "terminal/charset.h"
 
 namespace qn {
 
@@ -29,16 +33,25 @@ std::string Right(const std::string& text, std::size_t width) {
   return std::string(width - std::min(width, text.size()), ' ') + text;
 }
 
-// The bulletin's lines. With colours, each piece of a line gets its own.
+// The bulletin's lines. With colours, each piece of a line gets its own, always on black
+// as on a BBS's screens: the caller's terminal may have a light background, where the
+// white and yellow would vanish.
 class Bulletin {
  public:
   explicit Bulletin(bool ansi) : ansi_(ansi) {}
 
-  // A piece of text in an ANSI colour (SGR parameters), or plain.
+  // A piece of text in an ANSI colour (SGR parameters) on black, or plain.
   std::string Paint(const std::string& sgr, const std::string& text) const {
-    return ansi_ ? "\x1b[" + sgr + "m" + text : text;
+    return ansi_ ? "\x1b[" + sgr + ";40m" + text : text;
   }
-  void Line(const std::string& text) { text_ += text + (ansi_ ? "\x1b[0m\r\n" : "\r\n"); }
+  // A line; plain spaces at its start are on black as well.
+  void Line(const std::string& text) {
+    if (!ansi_) {
+      text_ += text + "\r\n";
+      return;
+    }
+    text_ += (text.starts_with('\x1b') ? "" : "\x1b[40m") + text + "\x1b[0m\r\n";
+  }
   const std::string& text() const { return text_; }
 
  private:
@@ -66,6 +79,25 @@ std::string Render(const std::vector<Standing>& standings, bool ansi) {
     b.Line("      " + b.Paint("32", PrintableName(e.Get(EmpireRecord::kUserName))));
   }
   return b.text();
+}
+
+// The bulletin as a terminal of that character set shows it: the line ends and escape
+// sequences stay as they are, the characters (CP437) become the terminal's.
+std::string ForTerminal(std::string_view cp437, Charset charset) {
+  if (charset == Charset::Cp437) return std::string(cp437);
+  std::string shown;
+  shown.reserve(cp437.size());
+  for (const char ch : cp437) {
+    const auto byte = static_cast<uint8_t>(ch);
+    if (byte < 0x20) {
+      shown += ch;
+    } else if (charset == Charset::Utf8) {
+      shown += Cp437ToUtf8(byte);
+    } else {
+      shown += Cp437AsciiForm(byte);
+    }
+  }
+  return shown;
 }
 
 // Replaces the file whole: written beside it under a name nobody can guess or plant,
@@ -109,13 +141,20 @@ int BulletinCommand(Command& c) {
     }
   }
   if (ansi && html) return c.Usage("--ansi and --html do not go together");
+  // A person reads a bulletin on a terminal; a file, a pipe or a web server gets its bytes.
+  std::optional<Charset> terminal;
   std::string error;
+  if (outFile.empty() && c.outIsTerminal && !html) {
+    const char* term = std::getenv("TERM");
+    terminal = ChooseCharset(std::getenv(kCharsetVariable), term != nullptr ? term : "", LocaleCodeset(), error);
+    if (!terminal) return c.Fail(error);
+  }
   const auto table = ReadEmpires(DosFiles(c.dir), error);
   if (!table) return c.Fail(error);
   const std::vector<Standing> standings = Standings(*table);
   const std::string text = html ? ScorePage(standings, c.clock()) : Render(standings, ansi);
   if (outFile.empty()) {
-    c.out << text;
+    c.out << (terminal ? ForTerminal(text, *terminal) : text);
   } else if (!WriteAtomically(outFile, text)) {
     return c.Fail(outFile + ": cannot be written (" + std::strerror(errno) + ")");
   }

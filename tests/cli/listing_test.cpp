@@ -186,7 +186,15 @@ TEST(BulletinCommand, AnsiColoursTheSameTextAndAFileIsReplacedWhole) {
   const Result plain = game.Run({"bulletin"});
   const Result ansi = game.Run({"bulletin", "--ansi"});
   ASSERT_EQ(ansi.exitCode, 0) << ansi.err;
-  EXPECT_NE(ansi.out.find("\x1b[1;32m"), std::string::npos);
+  // Every colour on black, the spaces that start a line too: on a light terminal the
+  // bulletin looks as on a BBS.
+  EXPECT_NE(ansi.out.find("\r\n\x1b[1;36;40m   1  \x1b[1;32;40mAlpha"), std::string::npos) << ansi.out;
+  EXPECT_NE(ansi.out.find("\r\n\x1b[40m      \x1b[32;40mAnn\x1b[0m\r\n"), std::string::npos) << ansi.out;
+  const std::regex sgr("\x1b\\[([0-9;]*)m");
+  for (auto it = std::sregex_iterator(ansi.out.begin(), ansi.out.end(), sgr); it != std::sregex_iterator(); ++it) {
+    const std::string params = (*it)[1];
+    EXPECT_TRUE(params == "0" || params == "40" || params.ends_with(";40")) << params;
+  }
   EXPECT_EQ(std::regex_replace(ansi.out, std::regex("\x1b\\[[0-9;]*m"), ""), plain.out);
 
   const auto file = game.path().parent_path() / "BULLETIN.ANS";

@@ -2,6 +2,8 @@
 // output read back through each set's own table into an 80x25 screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -198,6 +200,58 @@ TEST(QnutilsCharsets, ACp437ByteTypedIntoANamePromptReachesTheNamesRecord) {
   expected::PutCounted(names, expected::names::kBank, "\x82\x8E\x9B");
   std::ifstream in(p.dir() + "/QN6REG.DAT", std::ios::binary);
   EXPECT_EQ(expected::Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), names);
+}
+
+// The bulletin is for a BBS and its callers, in CP437; the sysop who looks at it on a
+// terminal sees it in the terminal's character set, its escape sequences and lines as they
+// are. A file or a pipe gets CP437 whatever the terminal (the subcommands' own tests).
+TEST(QnutilsCharsets, ABulletinOnATerminalIsShownInItsCharacterSet) {
+  char made[] = "/tmp/qn-bulletin-XXXXXX";
+  ASSERT_NE(mkdtemp(made), nullptr);
+  const std::string game = made;
+  ASSERT_EQ(std::system((QNUTILS_DEMO_GAME_BIN " '" + game + "' >/dev/null").c_str()), 0);
+  // What the terminal shows; its own CR before every LF taken out again.
+  const auto bulletin = [&](const std::vector<std::string>& env, const std::vector<std::string>& options) {
+    std::vector<std::string> args = {"-C", game, "bulletin"};
+    args.insert(args.end(), options.begin(), options.end());
+    PtyProgram p(QNUTILS_BIN, Env(env), args);
+    const int status = p.Wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << p.output();
+    std::string shown = p.output();
+    for (std::size_t at = shown.find("\r\r\n"); at != std::string::npos; at = shown.find("\r\r\n", at))
+      shown.erase(at, 1);
+    return shown;
+  };
+  const auto repeated = [](std::string_view glyph) {
+    std::string line;
+    for (int i = 0; i < 75; ++i) line += glyph;
+    return line;
+  };
+  const auto lines = [](const std::string& text) { return std::count(text.begin(), text.end(), '\n'); };
+
+  const std::string cp437 = bulletin({"TERM=syncterm", "LANG=C.UTF-8"}, {});
+  EXPECT_NE(cp437.find(repeated("\xCD") + "\r\n"), std::string::npos) << cp437;
+  EXPECT_NE(cp437.find("Ch\x83teau \x90lan"), std::string::npos) << cp437;
+  EXPECT_FALSE(HasUtf8Glyph(cp437));
+
+  const std::string utf8 = bulletin({"TERM=xterm", "LANG=C.UTF-8"}, {});
+  EXPECT_NE(utf8.find(repeated("═") + "\r\n"), std::string::npos) << utf8;
+  EXPECT_NE(utf8.find("Château Élan"), std::string::npos) << utf8;
+  EXPECT_NE(utf8.find("Jürgen Groß"), std::string::npos) << utf8;
+  EXPECT_EQ(lines(utf8), lines(cp437));
+
+  const std::string ascii = bulletin({"TERM=xterm", "LC_ALL=C"}, {});
+  EXPECT_NE(ascii.find(repeated("-") + "\r\n"), std::string::npos) << ascii;
+  EXPECT_NE(ascii.find("Chateau Elan"), std::string::npos) << ascii;
+  EXPECT_TRUE(std::none_of(ascii.begin(), ascii.end(), [](char c) { return static_cast<uint8_t>(c) > 0x7F; }));
+  EXPECT_EQ(lines(ascii), lines(cp437));
+
+  const std::string ansi = bulletin({"TERM=xterm", "LANG=C.UTF-8"}, {"--ansi"});
+  EXPECT_NE(ansi.find("\x1b[34;40m" + repeated("═") + "\x1b[0m\r\n"), std::string::npos) << ansi;
+  EXPECT_NE(ansi.find("\x1b[1;32;40mChâteau Élan"), std::string::npos) << ansi;
+
+  std::error_code ec;
+  std::filesystem::remove_all(game, ec);
 }
 
 }  // namespace

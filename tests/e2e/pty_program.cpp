@@ -13,7 +13,8 @@
 
 namespace qn::e2e {
 
-PtyProgram::PtyProgram(const std::string& program, const std::vector<std::string>& env) {
+PtyProgram::PtyProgram(const std::string& program, const std::vector<std::string>& env,
+                       const std::vector<std::string>& args) {
   char tmpl[] = "/tmp/qn-pty-XXXXXX";
   if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
   dir_ = tmpl;
@@ -32,7 +33,10 @@ PtyProgram::PtyProgram(const std::string& program, const std::vector<std::string
         setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
       }
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
 }

@@ -13,9 +13,11 @@ namespace qn::e2e {
 
 class PtyProgram {
  public:
-  // Starts `program` in a fresh temporary directory on an 80x25 terminal. `env` holds
-  // "NAME=value" to set and "NAME" to unset, applied after the tests' own environment.
-  PtyProgram(const std::string& program, const std::vector<std::string>& env);
+  // Starts `program` with `args` in a fresh temporary directory on an 80x25 terminal.
+  // `env` holds "NAME=value" to set and "NAME" to unset, applied after the tests' own
+  // environment.
+  PtyProgram(const std::string& program, const std::vector<std::string>& env,
+             const std::vector<std::string>& args = {});
   ~PtyProgram();
 
   // Reads output until `done(all output so far)` holds; false on timeout or end of output.
