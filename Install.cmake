@@ -37,7 +37,10 @@ set(QN_DEB_REVISION 1)
 set(QN_DEB_VERSION ${PROJECT_VERSION}-${QN_DEB_REVISION})
 
 # /usr/share/doc/qnutils: the licence in Debian's machine-readable form and the
-# package's changelog, compressed the same reproducible way as the manual pages.
+# package's changelog, compressed the same reproducible way as the manual pages. The
+# changelog and lintian's overrides speak of the Debian package alone: they are in the
+# component "debian", which only the package installs (CPACK_INSTALL_CMAKE_PROJECTS
+# below), not a plain `cmake --install`.
 set(QN_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/qnutils)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/deb/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog.Debian @ONLY)
 set(QN_CHANGELOG_GZ ${PROJECT_BINARY_DIR}/packaging/changelog.Debian.gz)
@@ -47,11 +50,16 @@ add_custom_command(
   DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.Debian
   VERBATIM)
 add_custom_target(package_docs ALL DEPENDS ${QN_CHANGELOG_GZ})
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/copyright ${QN_CHANGELOG_GZ} DESTINATION ${QN_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/copyright DESTINATION ${QN_DOC_DIR})
+install(FILES ${QN_CHANGELOG_GZ} DESTINATION ${QN_DOC_DIR} COMPONENT debian EXCLUDE_FROM_ALL)
 # The one lintian tag that cannot apply to a package built outside Debian, with the reason.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME qnutils)
+        RENAME qnutils COMPONENT debian EXCLUDE_FROM_ALL)
 
+# One package of everything (no package a component): the files of every install rule
+# without a component of its own, then those of the package alone.
+set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};qnutils;Unspecified;/"
+                                 "${PROJECT_BINARY_DIR};qnutils;debian;/")
 set(CPACK_PACKAGE_NAME qnutils)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${QN_PACKAGE_CONTACT}")

@@ -63,6 +63,10 @@ case $mode in
   install)
     run_logged cmake --install "$build" --prefix "$work/prefix"
     root=$work/prefix
+    # What speaks of the Debian package alone stays in the package.
+    for debian_only in share/lintian share/doc/qnutils/changelog.Debian.gz; do
+      [ ! -e "$root/$debian_only" ] || fail "a plain install has $debian_only"
+    done
     ;;
   package)
     find_deb
@@ -76,6 +80,7 @@ case $mode in
       "$root/share/doc/qnutils/copyright" || fail "copyright file"
     zcat "$root/share/doc/qnutils/changelog.Debian.gz" | head -n 1 | grep -qF "qnutils ($version-1) " ||
       fail "changelog: $(zcat "$root/share/doc/qnutils/changelog.Debian.gz" | head -n 1)"
+    [ -s "$root/share/lintian/overrides/qnutils" ] || fail "no lintian overrides in the package"
     ;;
   *) fail "unknown mode $mode" ;;
 esac
