@@ -123,6 +123,16 @@ check_page() {
   for text in "$@"; do
     grep -qF -- "$text" "$work/$page.words" || fail "man $page lacks \"$text\""
   done
+  # No option's brackets open on one line and close on the next: a synopsis line or a tag
+  # broken at 80 columns.
+  awk '{ o = gsub(/\[/, "["); c = gsub(/\]/, "]"); if (o != c) { print; bad = 1 } } END { exit bad }' \
+    "$work/$page.txt" >"$work/$page.broken" || fail "man $page breaks brackets over lines: $(cat "$work/$page.broken")"
+  # The exit statuses in increasing order (128+N counted as 129).
+  awk '/^[A-Z]/ { inside = ($0 == "EXIT STATUS") } inside && /^       [0-9]/ {
+         split($1, part, "+"); n = part[1] + (part[2] != "" ? 1 : 0)
+         if (n <= last && seen) bad = 1; last = n; seen = 1; printf "%s ", $1 }
+       END { exit bad || !seen }' "$work/$page.txt" >"$work/$page.statuses" ||
+    fail "man $page: exit statuses out of order or missing: $(cat "$work/$page.statuses")"
 }
 check_page qnutils "qnutils - sysop utility" SYNOPSIS FILES "EXIT STATUS" SIGNALS ENVIRONMENT ESCDELAY
 check_page kvdoor "kvdoor - convert a BBS drop file" SYNOPSIS FILES "EXIT STATUS" SIGNALS ENVIRONMENT DOORFILE.KV
