@@ -107,7 +107,7 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandOutput& ou
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "-C") {
-      if (i + 1 == args.size()) {
+      if (i + 1 == args.size() || args[i + 1].empty()) {
         err << "qnutils: -C needs a directory\n";
         return kCommandUsage;
       }

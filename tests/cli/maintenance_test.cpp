@@ -285,6 +285,9 @@ TEST(CommandLine, AGameDirectoryThatIsNotThereIsNamed) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, message);
   }
+  const Result empty = game.Run({"-C", "", "check"});
+  EXPECT_EQ(empty.exitCode, 2);
+  EXPECT_EQ(empty.err, "qnutils: -C needs a directory\n");
   // Help needs no game.
   EXPECT_EQ(game.Run({"-C", missing, "set", "--help"}).exitCode, 0);
   EXPECT_EQ(game.Files(), (std::map<std::string, Bytes>{{"GAMESET.QN", Bytes(690, 0)}}));
