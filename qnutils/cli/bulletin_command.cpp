@@ -110,7 +110,7 @@ int BulletinCommand(Command& c) {
   }
   if (ansi && html) return c.Usage("--ansi and --html do not go together");
   std::string error;
-  const auto table = ReadEmpires(DosFiles(c.dir), error);
+  const auto table = ReadEmpires(c.GameFiles(), error);
   if (!table) return c.Fail(error);
   const std::vector<Standing> standings = Standings(*table);
   const std::string text = html ? ScorePage(standings, c.clock()) : Render(standings, ansi);

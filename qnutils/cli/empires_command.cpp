@@ -101,7 +101,7 @@ int EmpiresCommand(Command& c) {
     if (a != "--json") return c.Usage("unexpected \"" + a + "\"");
     json = true;
   }
-  const DosFiles files(c.dir);
+  const DosFiles files = c.GameFiles();
   std::string error;
   const auto names = ReadNames(files, true, error);
   if (!names) return c.Fail(error);

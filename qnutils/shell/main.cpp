@@ -1,12 +1,14 @@
 // QNUTILS: the interactive utility on the game files in the current directory; with
 // arguments, one of the maintenance subcommands.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <vector>
 #include <exception>
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/commands.h"
 #include "platform/machine.h"
 #include "terminal/real_terminal.h"
 #include "app/app.h"
@@ -32,6 +34,7 @@ int main(int argc, char** argv) {
     // WindowExit has shown any error report and closed the windows.
     machine.runtime.exitProc = [&] { terminal->Restore(); };
     qn::App app(machine);
+    app.game.files.lockWait.limit = qn::LockWaitLimit(std::getenv("QNUTILS_LOCK_WAIT"));
     code = qn::RunProgram(machine, [&] { qn::MainProgram(app); });
     endNote = machine.runtime.endNote;
   } catch (const qn::ProgramHalt& halt) {
