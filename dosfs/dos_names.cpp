@@ -1,9 +1,13 @@
 #include "dosfs/dos_names.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+
+#include "dosfs/fd.h"
 
 namespace dosfs {
 
@@ -38,9 +42,21 @@ std::string Join(const std::string& folder, const std::string& name) {
 }
 
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& name) {
-  if (Exists(Join(folder, name))) return name;
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
+  const Fd fd(::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return std::nullopt;
+  return FindEntry(fd.get(), name);
+}
+
+std::optional<std::string> FindEntry(int folder, const std::string& name) {
+  struct stat st {};
+  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    ::close(fd);
+    return std::nullopt;
+  }
   std::optional<std::string> found;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view candidate = entry->d_name;
@@ -53,6 +69,8 @@ std::optional<std::string> FindEntry(const std::string& folder, const std::strin
 std::string FindDosName(const std::string& folder, const std::string& name) {
   return Join(folder, FindEntry(folder, name).value_or(name));
 }
+
+std::string FindDosName(int folder, const std::string& name) { return FindEntry(folder, name).value_or(name); }
 
 std::optional<std::string> FindDosPath(std::string_view path) {
   if (path.empty() || StartsWithDriveLetter(path)) return std::nullopt;

@@ -18,6 +18,8 @@ bool SameDosName(std::string_view a, std::string_view b);
 // entry equal to it but for letter case (the first in byte order when several are, so
 // the same one every run), else nothing.
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& name);
+// The same in the open folder `folder`.
+std::optional<std::string> FindEntry(int folder, const std::string& name);
 
 // `folder` and `name` joined by one slash; `name` alone when `folder` is "".
 std::string Join(const std::string& folder, const std::string& name);
@@ -25,6 +27,8 @@ std::string Join(const std::string& folder, const std::string& name);
 // The path of the entry that `name` means in `folder`, or where a new file of that name
 // goes: the name as given.
 std::string FindDosName(const std::string& folder, const std::string& name);
+// The entry of the open folder `folder` that `name` means, or `name` as given.
+std::string FindDosName(int folder, const std::string& name);
 
 // The path on disk of the existing file or folder that `path` names the DOS way: a
 // backslash separates folders like a slash does, and each part is found as FindEntry

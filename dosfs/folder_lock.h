@@ -4,29 +4,62 @@
 // outlives every rename of the files in it. Only these programs take it; the DOS game
 // does not, and readers need none, since every whole-file rewrite puts the new file in
 // place in one step.
+//
+// Any member of the folder's group can take the lock too, and hold it for ever. So a
+// writer waits for it only so long, and never without a word: it says that it waits,
+// and gives up after its limit, naming the lock.
 #pragma once
 
+#include <fcntl.h>
+
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace dosfs {
 
+struct LockWait {
+  std::chrono::milliseconds limit{10000};
+  // Called once when the lock has been held by another for `announceAfter`: runs at the
+  // same time take turns in a few milliseconds, and need not say so.
+  std::function<void()> waiting;
+  std::chrono::milliseconds announceAfter{1000};
+  // Called between tries; it may throw to end the wait at once (a signal, say).
+  std::function<void()> poll;
+  // Called once when a wait that `waiting` announced is over, whatever its end.
+  std::function<void()> ended;
+};
+
 class FolderLock {
  public:
+  enum class State {
+    Unlocked,  // the folder could not be opened for reading: there is no lock to take,
+               // and the caller goes on as before (every rewrite still leaves each file
+               // whole)
+    Held,
+    Busy,      // another held it for the whole wait
+  };
+
   FolderLock() = default;
-  // Waits until the lock on `folder` ("" for the current one) is ours. A folder that
-  // cannot be opened for reading cannot be locked; held() then says so, and the caller
-  // goes on unlocked as before: every rewrite still leaves each file whole.
-  explicit FolderLock(const std::string& folder);
+  // Waits until the lock on `folder` (a path relative to the folder `at`, "" for that
+  // folder itself) is ours, as `wait` says.
+  explicit FolderLock(const std::string& folder, const LockWait& wait = {}, int at = AT_FDCWD);
   ~FolderLock();
-  FolderLock(FolderLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FolderLock(FolderLock&& other) noexcept;
   FolderLock& operator=(FolderLock&& other) noexcept;
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
 
-  bool held() const { return fd_ >= 0; }
+  State state() const { return state_; }
+  bool held() const { return state_ == State::Held; }
+  bool busy() const { return state_ == State::Busy; }
 
  private:
   int fd_ = -1;
+  State state_ = State::Unlocked;
 };
+
+// What a writer says when it gives up: which lock, and who can hold it.
+std::string BusyLockMessage(const std::string& folder, std::chrono::milliseconds waited);
 
 }  // namespace dosfs

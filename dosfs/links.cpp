@@ -3,7 +3,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <deque>
+#include <string_view>
+
+#include "dosfs/trust.h"
 
 namespace dosfs {
 
@@ -11,47 +14,114 @@ namespace {
 
 constexpr int kMaxHops = 40;  // as many links as the kernel follows in one name
 
-std::string FolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
+std::deque<std::string> Parts(std::string_view path) {
+  std::deque<std::string> parts;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t end = std::min(path.find('/', start), path.size());
+    parts.emplace_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+Fd OpenFolder(int at, const char* name) {
+  return Fd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string ReadLink(int folder, const std::string& name) {
+  std::string to(256, '\0');
+  for (;;) {
+    const ssize_t n = ::readlinkat(folder, name.c_str(), to.data(), to.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < to.size()) {
+      to.resize(static_cast<std::size_t>(n));
+      return to;
+    }
+    to.resize(to.size() * 2);
+  }
 }
 
 }  // namespace
 
-bool MayFollow(const std::string& path, const struct stat& link) {
-  if (link.st_uid == ::geteuid() || link.st_uid == 0) return true;
-  struct stat folder {};
-  return ::stat(FolderOf(path).c_str(), &folder) == 0 && folder.st_uid == link.st_uid;
-}
-
-Target Resolve(const std::string& path) {
+Target Resolve(const std::string& path, int at) {
   Target t;
-  t.path = path;
-  for (int hop = 0; hop <= kMaxHops; ++hop) {
-    if (::lstat(t.path.c_str(), &t.st) != 0) {
-      t.exists = false;
-      t.st = {};
-      return t;  // the open that follows says why (a missing file, folder, ...)
-    }
-    if (!S_ISLNK(t.st.st_mode)) {
+  const auto fail = [&t](int error) -> Target {
+    t.error = error;
+    return std::move(t);
+  };
+  if (path.empty()) return fail(ENOENT);
+  std::deque<std::string> parts = Parts(path);
+  const bool absolute = path.front() == '/';
+  Fd cur = OpenFolder(absolute ? AT_FDCWD : at, absolute ? "/" : ".");
+  if (!cur.valid()) return fail(errno);
+  std::string shown = absolute ? "/" : "";  // the folder `cur`, for messages
+  int hops = 0;
+  while (!parts.empty()) {
+    const std::string part = std::move(parts.front());
+    parts.pop_front();
+    const bool last = parts.empty();
+    if (part.empty() || part == ".") {
+      if (!last) continue;
+      // A name that ends in a folder ("dir/", "."): the folder itself is the entry.
+      if (::fstat(cur.get(), &t.st) != 0) return fail(errno);
       t.exists = true;
+      t.name = ".";
+      t.path = shown.empty() ? "." : shown;
+      t.folder = std::move(cur);
       return t;
     }
-    if (!MayFollow(t.path, t.st)) {
-      t.error = EACCES;
+    struct stat st {};
+    if (::fstatat(cur.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (!last || errno != ENOENT) return fail(errno);
+      t.name = part;
+      t.path = Join(shown, part);
+      t.folder = std::move(cur);
+      return t;  // missing: the caller may make it, unless a link led here
+    }
+    if (S_ISLNK(st.st_mode)) {
+      if (!MayFollow(st)) {
+        t.path = Join(shown, part);
+        return fail(EACCES);
+      }
+      if (++hops > kMaxHops) return fail(ELOOP);
+      const std::string to = ReadLink(cur.get(), part);
+      if (to.empty()) return fail(errno != 0 ? errno : ENOENT);
+      std::deque<std::string> more = Parts(to);
+      parts.insert(parts.begin(), more.begin(), more.end());
+      if (to.front() == '/') {
+        cur = OpenFolder(AT_FDCWD, "/");
+        if (!cur.valid()) return fail(errno);
+        shown = "/";
+      }
+      t.throughLink = true;
+      continue;
+    }
+    if (last) {
+      t.exists = true;
+      t.st = st;
+      t.name = part;
+      t.path = Join(shown, part);
+      t.folder = std::move(cur);
       return t;
     }
-    std::error_code failed;
-    const std::filesystem::path to = std::filesystem::read_symlink(t.path, failed);
-    if (failed) {
-      t.error = failed.value();
-      return t;
+    if (!S_ISDIR(st.st_mode)) return fail(ENOTDIR);
+    Fd next = OpenFolder(cur.get(), part.c_str());
+    // A link put there since the look above fails here (ENOTDIR) instead of being followed.
+    if (!next.valid() || ::fstat(next.get(), &st) != 0) return fail(errno);
+    if (t.throughLink && !TrustedFolder(st)) {
+      t.path = Join(shown, part);
+      return fail(EACCES);
     }
-    t.path = to.is_absolute() ? to.string() : (std::filesystem::path(t.path).parent_path() / to).string();
-    t.throughLink = true;
+    cur = std::move(next);
+    shown = Join(shown, part);
   }
-  t.error = ELOOP;
-  return t;
+  return fail(ENOENT);
 }
 
 }  // namespace dosfs

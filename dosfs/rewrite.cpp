@@ -5,10 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
 #include <utility>
 
 #include "dosfs/links.h"
+#include "dosfs/new_file.h"
 #include "dosfs/open_file.h"
 #include "dosfs/temporary.h"
 
@@ -66,16 +66,16 @@ bool Sync(int fd) {
   return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
 }
 
-void SyncFolderOf(const std::string& path) {
-  const std::string folder = std::filesystem::path(path).parent_path().string();
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncFolder(int folder) {
+  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   (void)::fsync(fd);
   ::close(fd);
 }
 
 Rewrite::Rewrite(Rewrite&& other) noexcept
-    : path_(std::move(other.path_)),
+    : folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
       temp_(std::exchange(other.temp_, {})),
       contents_(std::move(other.contents_)),
       options_(std::move(other.options_)),
@@ -85,7 +85,8 @@ Rewrite::Rewrite(Rewrite&& other) noexcept
 Rewrite& Rewrite::operator=(Rewrite&& other) noexcept {
   if (this != &other) {
     Discard();
-    path_ = std::move(other.path_);
+    folder_ = std::move(other.folder_);
+    name_ = std::move(other.name_);
     temp_ = std::exchange(other.temp_, {});
     contents_ = std::move(other.contents_);
     options_ = std::move(other.options_);
@@ -98,18 +99,18 @@ Rewrite& Rewrite::operator=(Rewrite&& other) noexcept {
 Rewrite::~Rewrite() { Discard(); }
 
 void Rewrite::Discard() {
-  if (!temp_.empty()) ::unlink(temp_.c_str());
+  if (!temp_.empty()) ::unlinkat(folder_.get(), temp_.c_str(), 0);
   temp_.clear();
   pending_ = false;
 }
 
-Failure Rewrite::Stage(const std::string& path, std::span<const uint8_t> bytes, RewriteOptions options) {
+Failure Rewrite::Stage(int at, const std::string& path, std::span<const uint8_t> bytes, RewriteOptions options) {
   Discard();
   committed_ = false;
   options_ = std::move(options);
   if (const int err = Injected(Step::Create)) return {Step::Create, err};
 
-  const Target target = Resolve(path);
+  Target target = Resolve(path, at);
   if (target.error != 0) return {Step::Create, target.error};
   if (!target.exists && target.throughLink) return {Step::Create, EACCES};  // never made through a link
   const struct stat& old = target.st;
@@ -118,11 +119,12 @@ Failure Rewrite::Stage(const std::string& path, std::span<const uint8_t> bytes, 
     // keep the refusals that opening gives.
     if (!S_ISREG(old.st_mode)) return {Step::Create, S_ISDIR(old.st_mode) ? EISDIR : EACCES};
     if ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return {Step::Create, EACCES};
-    if (::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::faccessat(target.folder.get(), target.name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0) {
       return {Step::Create, errno};
     }
   }
-  path_ = target.path;
+  folder_ = std::move(target.folder);
+  name_ = target.name;
   contents_.assign(bytes.begin(), bytes.end());
   pending_ = true;
   const auto inPlace = [&]() -> Failure {
@@ -140,14 +142,21 @@ Failure Rewrite::Stage(const std::string& path, std::span<const uint8_t> bytes, 
   };
 
   std::string temp;
-  const int fd = CreateTemporary(target.path, temp);
+  const int fd = CreateTemporary(name_, temp, 0600, folder_.get());
   if (fd < 0) {
     // A folder we may not write to, holding a file we may.
     if (target.exists && (errno == EACCES || errno == EPERM)) return inPlace();
     return failed(Step::Create, errno);
   }
   temp_ = temp;  // from here on a failure removes it
-  if (target.exists && !TakeOver(fd, old)) {
+  // The new file's time stamp is the file system's now, looked at the way the stale
+  // files' stamps are.
+  if (struct stat made {}; ::fstatat(folder_.get(), temp_.c_str(), &made, AT_SYMLINK_NOFOLLOW) == 0) {
+    RemoveStaleTemporaries(name_, made.st_mtime, folder_.get());
+  }
+  if (!target.exists) {
+    ShareNewFile(fd, folder_.get());
+  } else if (!TakeOver(fd, old)) {
     ::close(fd);
     return inPlace();
   }
@@ -178,10 +187,10 @@ Failure Rewrite::Commit() {
     return f;
   }
   if (const int err = Injected(Step::Rename)) return {Step::Rename, err};
-  if (::rename(temp_.c_str(), path_.c_str()) != 0) return {Step::Rename, errno};
+  if (::renameat(folder_.get(), temp_.c_str(), folder_.get(), name_.c_str()) != 0) return {Step::Rename, errno};
   temp_.clear();
   committed_ = true;
-  SyncFolderOf(path_);
+  SyncFolder(folder_.get());
   return {};
 }
 
@@ -190,7 +199,7 @@ Failure Rewrite::Commit() {
 // size needs no new disk blocks.
 Failure Rewrite::WriteInPlace() {
   if (const int err = Injected(Step::Open)) return {Step::Open, err};
-  const int fd = OpenRegular(path_, O_WRONLY | (options_.recreateInPlace ? O_CREAT : 0));
+  const int fd = OpenRegular(name_, O_WRONLY | (options_.recreateInPlace ? O_CREAT : 0), 0666, folder_.get());
   if (fd < 0) return {Step::Open, errno};
   const auto fail = [&](Step step, int err) -> Failure {
     ::close(fd);

@@ -5,9 +5,12 @@
 // (temporary.h) and syncs them; Commit renames them over the file in one step. A
 // rewrite dropped before Commit takes its temporary file with it, so several files can
 // be prepared first and put in place together, and a full disk or a crash leaves the
-// old file as it was. The new file gets the old one's owner, group and permission bits.
-// A link is followed as links.h allows, so it stays a link and the file it leads to is
-// the one rewritten; a link that leads nowhere is refused, never created through.
+// old file as it was. The temporary file is made private to this user, then given the
+// old file's owner, group and permission bits (a new file's modes come from
+// new_file.h), and only then renamed. A name is followed as links.h allows, so a link
+// stays a link and the file it leads to is the one rewritten; a link that leads nowhere
+// is refused, never created through. Temporary files that a killed run of this user
+// left beside the file are removed.
 //
 // Where that cannot be done without changing what the file is to others, the file is
 // rewritten in place on Commit instead: overwritten from its start without being
@@ -21,11 +24,15 @@
 // bound root too), and anything that is not a regular file.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <functional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "dosfs/fd.h"
 
 namespace dosfs {
 
@@ -63,9 +70,13 @@ class Rewrite {
   Rewrite(const Rewrite&) = delete;
   Rewrite& operator=(const Rewrite&) = delete;
 
-  // Prepares the rewrite of the file at `path` with `bytes`. The failures of an open
-  // (a refused file, a temporary file the folder has no room for) are at Step::Create.
-  Failure Stage(const std::string& path, std::span<const uint8_t> bytes, RewriteOptions options = {});
+  // Prepares the rewrite of the file at `path` (relative to the folder `at`) with
+  // `bytes`. The failures of an open (a refused file, a temporary file the folder has no
+  // room for) are at Step::Create.
+  Failure Stage(int at, const std::string& path, std::span<const uint8_t> bytes, RewriteOptions options = {});
+  Failure Stage(const std::string& path, std::span<const uint8_t> bytes, RewriteOptions options = {}) {
+    return Stage(AT_FDCWD, path, bytes, std::move(options));
+  }
   // Puts the new contents in place. Once it succeeded, a second Commit does nothing.
   Failure Commit();
 
@@ -76,8 +87,9 @@ class Rewrite {
   int Injected(Step step) const { return options_.faults ? options_.faults(step) : 0; }
   void Discard();
 
-  std::string path_;   // the file itself, a link's target when the name was a link
-  std::string temp_;   // the prepared file beside it; empty for an in-place rewrite
+  Fd folder_;          // the folder of the file itself, a link's target's when the name was a link
+  std::string name_;   // the file's entry in it
+  std::string temp_;   // the prepared file's entry beside it; empty for an in-place rewrite
   std::vector<uint8_t> contents_;  // kept for an in-place rewrite
   RewriteOptions options_;
   bool pending_ = false;    // staged, not yet in place
@@ -90,8 +102,8 @@ std::size_t WriteAt(int fd, const uint8_t* data, std::size_t size, int64_t pos);
 std::size_t ReadAt(int fd, uint8_t* data, std::size_t size, int64_t pos);
 // fsync that counts a file system that cannot sync as synced.
 bool Sync(int fd);
-// Makes a rename into the folder of `path` durable; a folder that cannot be synced is
-// no failure.
-void SyncFolderOf(const std::string& path);
+// Makes a rename into the folder `folder` durable; a folder that cannot be synced is no
+// failure.
+void SyncFolder(int folder);
 
 }  // namespace dosfs

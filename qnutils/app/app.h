@@ -6,6 +6,7 @@
 #include "platform/dos_file.h"
 #include "platform/machine.h"
 #include "ui/list.h"
+#include "ui/lock_wait.h"
 #include "ui/window.h"
 
 namespace qn {
@@ -15,6 +16,7 @@ struct App {
   explicit App(Machine& machine, DosFiles gameDir = DosFiles("."))
       : m(machine), list(StartListUnit(machine)), kit(machine), game(std::move(gameDir)) {
     StartGameClock(game, m.clock());
+    WaitForLocksOnStatusLine(kit, game.files);
   }
 
   Machine& m;

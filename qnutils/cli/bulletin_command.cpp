@@ -149,7 +149,7 @@ int BulletinCommand(Command& c) {
     terminal = ChooseCharset(std::getenv(kCharsetVariable), term != nullptr ? term : "", LocaleCodeset(), error);
     if (!terminal) return c.Fail(error);
   }
-  const auto table = ReadEmpires(DosFiles(c.dir), error);
+  const auto table = ReadEmpires(c.GameFiles(), error);
   if (!table) return c.Fail(error);
   const std::vector<Standing> standings = Standings(*table);
   const std::string text = html ? ScorePage(standings, c.clock()) : Render(standings, ansi);

@@ -1,6 +1,10 @@
 // qnutils check: what the game or QNUTILS would trip over in the game files, one line
 // each. Reads only.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <functional>
 #include <ostream>
 
@@ -9,8 +13,12 @@
 #include "config/settings_table.h"
 #include "data/empire_record.h"
 #include "data/event_files.h"
+#include "data/game_data.h"
 #include "data/names_record.h"
 #include "data/settings_record.h"
+#include "dosfs/game_dir.h"
+#include "dosfs/links.h"
+#include "dosfs/temporary.h"
 #include "platform/dos_file.h"
 #include "platform/read_only_file.h"
 
@@ -147,12 +155,72 @@ void CheckEmpires(Checker& k, const EmpireBlock& block, int64_t) {
   }
 }
 
+using dosfs::GroupName;
+using dosfs::UserName;
+
+std::string Owners(const struct stat& st) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return "owner " + UserName(st.st_uid) + ", group " + GroupName(st.st_gid) + ", mode " + mode;
+}
+
+// The files the programs write, which every member of a shared game directory's group
+// must be able to read and write.
+constexpr const char* kWrittenFiles[] = {kNamesFile,   kSettingsFile, kEmpireFile,    kEventFile,    kEvents2File,
+                                         kMessageFile, kReportFile,   kErrorLogFile, "DOORFILE.KV"};
+
+// What a shared game directory must be, beside its files' contents: a directory the
+// programs may use at all, no temporary files left by killed runs, game files that the
+// directory's group can read and write, and a setup file that only its owner can change.
+// False when the directory cannot be used, and nothing else can be checked.
+bool CheckFolder(Checker& k, const DosFiles& files) {
+  if (const std::string problem = files.Problem(); !problem.empty()) {
+    const dosfs::GameDir& game = files.Folder();
+    std::string advice;
+    if (game.error == 0) {
+      advice = ". Only root, you and the game directory's owner may own the folders above it, and none of them "
+               "may be writable by its group or by everyone unless it has the sticky bit: chown or chmod g-w,o-w " +
+               game.unsafeFolder;
+    }
+    k.Report(files.dir().string(), problem + advice);
+    return false;
+  }
+  const int folder = files.Folder().folder.get();
+  for (const std::string& name : dosfs::ListTemporaries(folder)) {
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    char written[32] = "?";
+    if (const std::tm* t = std::gmtime(&st.st_mtime)) std::strftime(written, sizeof written, "%Y-%m-%d %H:%M UTC", t);
+    k.Report(name, "a temporary file that a run ended before it could remove it (" + Owners(st) + ", written " +
+                       written + "); the next run of " + UserName(st.st_uid) +
+                       " that writes the file removes it a minute after, or remove it by hand");
+  }
+  const struct stat& dir = files.Folder().st;
+  if ((dir.st_mode & S_IWGRP) != 0) {
+    for (const char* name : kWrittenFiles) {
+      const dosfs::Target t = dosfs::Resolve(dosfs::FindDosName(folder, name), folder);
+      if (!t.exists || !S_ISREG(t.st.st_mode)) continue;
+      if (t.st.st_gid != dir.st_gid || (t.st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) {
+        k.Report(name, "the game directory's group " + GroupName(dir.st_gid) + " cannot read and write it (" +
+                           Owners(t.st) + "): chgrp " + GroupName(dir.st_gid) + " " + t.name + "; chmod g+rw " + t.name);
+      }
+    }
+  }
+  const dosfs::Target setup = dosfs::Resolve(dosfs::FindDosName(folder, "SETUP.KV"), folder);
+  if (setup.exists && (setup.st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    k.Report("SETUP.KV", "writable by others than its owner (" + Owners(setup.st) +
+                             "), so KVDOOR refuses it: chmod go-w " + setup.name);
+  }
+  return true;
+}
+
 }  // namespace
 
 int CheckCommand(Command& c) {
   if (!c.args.empty()) return c.Usage("unexpected \"" + c.args.front() + "\"");
-  const DosFiles files(c.dir);
+  const DosFiles files = c.GameFiles();
   Checker k(files, c.out);
+  if (!CheckFolder(k, files)) return kCommandFailed;
   k.File<NamesRecord>(kNamesFile, true, [&](const NamesRecord& r, int64_t n) { CheckNames(k, r, n); });
   k.File<SettingsRecord>(kSettingsFile, true);
   k.File<EmpireBlock>(kEmpireFile, true, [&](const EmpireBlock& b, int64_t n) { CheckEmpires(k, b, n); });

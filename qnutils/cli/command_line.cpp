@@ -1,10 +1,13 @@
 #include "cli/command_line.h"
 
 #include <array>
+#include <cstdlib>
+#include <optional>
 #include <system_error>
 
 #include "cli/assignments.h"
 #include "cli/commands.h"
+#include "cli/deferred_signals.h"
 #include "cli/version.h"
 #include "platform/runtime.h"
 #include "ui/exit_handling.h"
@@ -19,6 +22,7 @@ struct Subcommand {
   std::string_view usage;
   std::string_view help;
   void (*moreHelp)(std::ostream&) = nullptr;  // what the help adds that no fixed text can say
+  bool writes = false;  // changes the game or writes a file: signals wait for its end
 };
 
 constexpr std::array<Subcommand, 6> kSubcommands = {{
@@ -27,14 +31,14 @@ constexpr std::array<Subcommand, 6> kSubcommands = {{
      "names given with --set are changed under the editors' checks, and a fresh EMPIRES.QN,\n"
      "GAMESET.QN and EVENTS.QN are written; EVENTS2.QN, REPORTS.QN and MESSAGES.QN are erased.\n"
      "Without --yes nothing is done. A value out of range is a usage error and nothing is written.\n",
-     DescribeKeys},
+     DescribeKeys, true},
     {"settings", SettingsCommand, "settings",
      "Prints the seven settings and the names of QN6REG.DAT as KEY=VALUE lines (names in UTF-8).\n"},
     {"set", SetCommand, "set KEY=VALUE ...",
      "Changes settings and names of QN6REG.DAT under the editors' checks (settings 1 to their\n"
      "limit, names cut to their capacity) and saves the file once. The transport name is shown\n"
      "by `settings` but, as in the names editor, not changed.\n",
-     DescribeKeys},
+     DescribeKeys, true},
     {"empires", EmpiresCommand, "empires [--wide | --json]",
      "Lists the empires in use, in slot order, as a table of 80 columns: slot, user name,\n"
      "empire name, score, turns and population (a name too long for the room is cut, its end\n"
@@ -48,7 +52,8 @@ constexpr std::array<Subcommand, 6> kSubcommands = {{
      "ranked.\n"
      "With --html it writes the same standings as a web page instead: one HTML5 file in UTF-8\n"
      "with its own style and a bar chart of the scores, no script and nothing to load; names\n"
-     "are shown as plain text, and the footer says when the page was made.\n"},
+     "are shown as plain text, and the footer says when the page was made.\n",
+     nullptr, true},
     {"check", CheckCommand, "check",
      "Reads every game file and prints one line for each thing the game or QNUTILS would trip\n"
      "over; exit code 1 when anything was found. Writes nothing.\n"},
@@ -87,6 +92,17 @@ const Subcommand* Find(std::string_view name) {
 }
 
 }  // namespace
+
+std::chrono::milliseconds LockWaitLimit(const char* setting) {
+  constexpr std::chrono::milliseconds kDefault{10000};
+  if (setting == nullptr || *setting == '\0') return kDefault;
+  int seconds = 0;
+  for (const char* p = setting; *p != '\0'; ++p) {
+    if (*p < '0' || *p > '9' || seconds > 3600) return kDefault;
+    seconds = seconds * 10 + (*p - '0');
+  }
+  return seconds > 3600 ? kDefault : std::chrono::milliseconds(seconds * 1000);
+}
 
 int Command::Usage(std::string_view message) const {
   err << "qnutils " << name << ": " << message << " (see qnutils " << name << " --help)\n";
@@ -143,14 +159,36 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandOutput& ou
     return kCommandOk;
   }
   if (const std::string fault = GameDirectoryFault(c.dir); !fault.empty()) return c.Fail(fault);
+  // The interactive utility shows a game directory it may not use as an error report.
   if (sub == nullptr) return interactive(c.dir);
-  try {
-    return sub->run(c);
-  } catch (const RunError& e) {
-    std::string what = std::string(ErrorMessage(e.code()));
-    if (!e.file().empty()) what = e.file() + ": " + what;
-    return c.Fail(what + " (error " + std::to_string(e.code()) + ")");
+  // `check` explains a game directory that cannot be used; the others stop at once.
+  if (sub->name != "check") {
+    if (const std::string problem = c.GameFiles().Problem(); !problem.empty()) return c.Fail(problem);
   }
+  std::optional<DeferredSignals> signals;
+  if (sub->writes) signals.emplace();
+  c.lockWait.limit = LockWaitLimit(std::getenv("QNUTILS_LOCK_WAIT"));
+  c.lockWait.waiting = [&c] {
+    c.err << "qnutils " << c.name << ": waiting for another program's lock on the game directory "
+          << c.dir.string() << " (" << c.lockWait.limit.count() / 1000 << " s at most)\n";
+  };
+  c.lockWait.poll = [&signals] {
+    if (signals && signals->pending() != 0) throw ProgramHalt{128 + signals->pending()};
+  };
+  int code = kCommandFailed;
+  try {
+    code = sub->run(c);
+  } catch (const RunError& e) {
+    // What went wrong: the error's own account where it has one, else its message.
+    std::string what = e.detail().empty() ? std::string(ErrorMessage(e.code())) : e.detail();
+    if (!e.file().empty()) what = e.file() + ": " + what;
+    code = c.Fail(what + " (error " + std::to_string(e.code()) + ")");
+  } catch (const ProgramHalt& halt) {
+    return halt.code;  // a signal while it waited: nothing was written
+  }
+  // A signal during the run ends it only now that its files are in place.
+  if (signals && signals->pending() != 0) return 128 + signals->pending();
+  return code;
 }
 
 }  // namespace qn

@@ -1,6 +1,7 @@
 // What every subcommand gets, and the subcommands themselves.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "dosfs/folder_lock.h"
 #include "platform/clock.h"
+#include "platform/dos_file.h"
 
 namespace qn {
 
@@ -20,12 +23,26 @@ struct Command {
   std::ostream& err;
   ClockSource clock;
   bool outIsTerminal = false;  // see CommandOutput
+  // How a writer waits for the game directory's lock: says so on `err`, gives up after
+  // its limit, or at once when a signal came.
+  dosfs::LockWait lockWait = {};
+
+  // The game directory's files, with this command's lock wait.
+  DosFiles GameFiles() const {
+    DosFiles files(dir);
+    files.lockWait = lockWait;
+    return files;
+  }
 
   // A usage error: the message and where to read more, exit code 2.
   int Usage(std::string_view message) const;
   // A failure: one message, exit code 1.
   int Fail(std::string_view message) const;
 };
+
+// How long a writer waits for the game directory's lock: QNUTILS_LOCK_WAIT seconds
+// (0 to 3600) where set to such a number, else ten seconds.
+std::chrono::milliseconds LockWaitLimit(const char* setting);
 
 int ResetCommand(Command& c);
 int SettingsCommand(Command& c);

@@ -141,7 +141,7 @@ int EmpiresCommand(Command& c) {
     }
   }
   if (json && wide) return c.Usage("--wide and --json do not go together (the JSON has every value)");
-  const DosFiles files(c.dir);
+  const DosFiles files = c.GameFiles();
   std::string error;
   const auto names = ReadNames(files, true, error);
   if (!names) return c.Fail(error);

@@ -25,7 +25,7 @@ int ResetCommand(Command& c) {
   }
   if (!yes) return c.Usage("a reset erases the game; give --yes to go ahead");
 
-  GameState game{DosFiles(c.dir)};
+  GameState game{c.GameFiles()};
   const DosFiles::WriteLock lock(game.files);  // the names read again are the names written
   StartGameClock(game, c.clock());
   // As the interactive reset: the names file read again (made when missing), the

@@ -10,7 +10,7 @@ namespace qn {
 int SettingsCommand(Command& c) {
   if (!c.args.empty()) return c.Usage("unexpected \"" + c.args.front() + "\"");
   std::string error;
-  const auto names = ReadNames(DosFiles(c.dir), false, error);
+  const auto names = ReadNames(c.GameFiles(), false, error);
   if (!names) return c.Fail(error);
   for (const auto& [key, value] : SettingsLines(*names)) c.out << key << '=' << value << '\n';
   return kCommandOk;
@@ -25,7 +25,7 @@ int SetCommand(Command& c) {
     if (!change) return c.Usage(error);
     changes.push_back(*change);
   }
-  GameState game{DosFiles(c.dir)};
+  GameState game{c.GameFiles()};
   // From the read to the rewrite: a change of another run at the same time is read
   // before this one is made, or made after it is saved, never lost between.
   const DosFiles::WriteLock lock(game.files);

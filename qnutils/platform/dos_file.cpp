@@ -21,6 +21,52 @@ bool IsDirectory(const std::filesystem::path& p) {
 
 }  // namespace
 
+const dosfs::GameDir& DosFiles::Folder() const {
+  FolderState& state = *folder_;
+  if (!state.opened) {
+    state.game = dosfs::OpenGameDir(dir_.string());
+    state.opened = true;
+  }
+  return state.game;
+}
+
+std::string DosFiles::Problem() const {
+  const dosfs::GameDir& game = Folder();
+  if (game.error == ENOENT) return "the game directory " + dir_.string() + " does not exist";
+  if (game.error == ENOTDIR) return dir_.string() + " is not a directory";
+  if (game.error != 0) return "the game directory " + dir_.string() + " cannot be opened";
+  if (!game.unsafe.empty()) {
+    return "the game directory " + dir_.string() + " is not safe to use: " + game.unsafe +
+           "; another account could put a folder of its own in its place";
+  }
+  return {};
+}
+
+void DosFiles::RequireUsable(std::source_location where) const {
+  const std::string problem = Problem();
+  if (problem.empty()) return;
+  const int error = Folder().error;
+  RaiseFileError(error == ENOENT || error == ENOTDIR ? dos::kPathNotFound : dos::kAccessDenied, "", problem, where);
+}
+
+int DosFiles::FolderFd() const {
+  const dosfs::GameDir& game = Folder();
+  if (game.error != 0) {
+    errno = game.error;
+    return -1;
+  }
+  if (!game.unsafe.empty()) {
+    errno = EACCES;
+    return -1;
+  }
+  return game.folder.get();
+}
+
+std::string DosFiles::EntryOf(std::string_view name) const {
+  const int fd = FolderFd();
+  return fd < 0 ? std::string(name) : dosfs::FindDosName(fd, std::string(name));
+}
+
 int DosFiles::CodeOf(int err, std::string_view name) const {
   switch (err) {
     case ENOENT:
@@ -57,8 +103,10 @@ int DosFiles::CodeOf(const dosfs::Failure& failure, std::string_view name) const
 }
 
 int DosFiles::CheckWritable(std::string_view name) const {
+  const int folder = FolderFd();
+  if (folder < 0) return CodeOf(errno, name);
   // A link of another user is not followed (dosfs/links.h): access denied.
-  const dosfs::Target target = dosfs::Resolve(PathOf(name));
+  const dosfs::Target target = dosfs::Resolve(EntryOf(name), folder);
   if (target.error != 0) return CodeOf(target.error, name);
   if (!target.exists) return 0;  // the open itself will say why
   if (!S_ISREG(target.st.st_mode)) return dos::kAccessDenied;
@@ -71,7 +119,7 @@ int DosFiles::OpenReadWrite(std::string_view name, bool create, int& fd) const {
   // Read and write access is asked for even when the caller only reads, so a read-only
   // file cannot be opened at all.
   if (const int code = CheckWritable(name)) return code;
-  fd = dosfs::OpenRegular(PathOf(name), O_RDWR | (create ? O_CREAT | O_TRUNC : 0));
+  fd = dosfs::OpenRegular(EntryOf(name), O_RDWR | (create ? O_CREAT | O_TRUNC : 0), 0666, FolderFd());
   return fd < 0 ? CodeOf(errno, name) : 0;
 }
 
@@ -83,9 +131,18 @@ std::size_t DosFiles::WriteAt(int fd, const uint8_t* buf, std::size_t size, int6
   return dosfs::WriteAt(fd, buf, size, pos);
 }
 
-DosFiles::WriteLock::WriteLock(const DosFiles& files) : files_(files) {
+DosFiles::WriteLock::WriteLock(const DosFiles& files, std::source_location where) : files_(files) {
   LockState& state = *files_.lock_;
-  if (state.holders++ == 0) state.lock = dosfs::FolderLock(files_.dir_.string());
+  if (state.holders > 0) {
+    ++state.holders;
+    return;
+  }
+  const int folder = files_.FolderFd();
+  // A game directory that cannot be used has nothing to lock; its files fail on their own.
+  dosfs::FolderLock lock = folder < 0 ? dosfs::FolderLock() : dosfs::FolderLock("", files_.lockWait, folder);
+  if (lock.busy()) RaiseFileError(dos::kAccessDenied, "", dosfs::BusyLockMessage(files_.dir_.string(), files_.lockWait.limit), where);
+  state.lock = std::move(lock);
+  state.holders = 1;
 }
 
 DosFiles::WriteLock::~WriteLock() {
@@ -95,7 +152,8 @@ DosFiles::WriteLock::~WriteLock() {
 
 int DosFiles::OpenToRead(std::string_view name, int& fd) const {
   if (const int err = Injected(FileOp::Open, name)) return CodeOf(err, name);
-  fd = dosfs::OpenToRead(PathOf(name));
+  const int folder = FolderFd();
+  fd = folder < 0 ? -1 : dosfs::OpenToRead(EntryOf(name), folder);
   return fd < 0 ? CodeOf(errno, name) : 0;
 }
 
@@ -117,7 +175,7 @@ int DosFiles::ReadAll(std::string_view name, std::vector<uint8_t>& bytes) const 
 int DosFiles::Erase(std::string_view name) const {
   if (const int err = Injected(FileOp::Erase, name)) return CodeOf(err, name);
   if (const int code = CheckWritable(name)) return code;
-  if (::unlink(PathOf(name).c_str()) != 0) return CodeOf(errno, name);
+  if (::unlinkat(FolderFd(), EntryOf(name).c_str(), 0) != 0) return CodeOf(errno, name);
   return 0;
 }
 

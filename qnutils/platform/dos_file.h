@@ -20,6 +20,7 @@
 
 #include "dosfs/dos_names.h"
 #include "dosfs/folder_lock.h"
+#include "dosfs/game_dir.h"
 #include "dosfs/rewrite.h"
 
 namespace qn {
@@ -42,6 +43,11 @@ class StagedFile;
 
 // The game directory: where every data file lives, and the seam through which tests
 // make the system fail. File names carry no directory of their own.
+//
+// The directory is opened once, at the first file operation, and checked
+// (dosfs::OpenGameDir); every file is then reached from that open folder, so a folder
+// put in its place later is never used. A game directory that cannot be used safely
+// fails every operation with access denied, and the error says why.
 class DosFiles {
  public:
   explicit DosFiles(std::filesystem::path dir = ".") : dir_(std::move(dir)) {}
@@ -49,16 +55,28 @@ class DosFiles {
   const std::filesystem::path& dir() const { return dir_; }
   // Where the file of that DOS name is, whatever the letter case of its name on disk; a
   // missing file goes where the name given says (see dosfs::FindDosName).
-  std::filesystem::path PathOf(std::string_view name) const {
-    return dosfs::FindDosName(dir_.string(), std::string(name));
-  }
+  std::filesystem::path PathOf(std::string_view name) const { return dir_ / EntryOf(name); }
+
+  // The game directory, opened and checked on first use.
+  const dosfs::GameDir& Folder() const;
+  // Why the game directory cannot be used (it cannot be opened, or a folder above it is
+  // not safe); empty when it can.
+  std::string Problem() const;
+  // A run-time error (3 for a missing directory, 5 otherwise) that says the Problem, if
+  // there is one.
+  void RequireUsable(std::source_location where = std::source_location::current()) const;
+
+  // How long a writer waits for the writers' lock, and what it does meanwhile.
+  dosfs::LockWait lockWait;
 
   // Our writers take turns on the game directory (dosfs::FolderLock): a run holds the
   // lock from before it reads what it changes until its last file is in place. Taken
   // again while held, it is the same lock; it is given back when the last guard goes.
+  // When another program holds it for the whole of `lockWait`, a run-time error 5 says
+  // so, before anything was written.
   class WriteLock {
    public:
-    explicit WriteLock(const DosFiles& files);
+    explicit WriteLock(const DosFiles& files, std::source_location where = std::source_location::current());
     ~WriteLock();
     WriteLock(const WriteLock&) = delete;
     WriteLock& operator=(const WriteLock&) = delete;
@@ -104,10 +122,18 @@ class DosFiles {
     dosfs::FolderLock lock;
     int holders = 0;
   };
+  struct FolderState {
+    bool opened = false;
+    dosfs::GameDir game;
+  };
   friend class RecordFile;
   friend class TextFile;
   friend class StagedFile;
 
+  // The entry of the game directory that `name` means (dosfs::FindDosName).
+  std::string EntryOf(std::string_view name) const;
+  // The open game directory, or -1 with errno set when it cannot be used.
+  int FolderFd() const;
   // The errno injected for this call, or 0.
   int Injected(FileOp op, std::string_view name) const { return inject ? inject(op, name) : 0; }
   // The DOS code for a failed open, create, rename or erase of `name`.
@@ -130,6 +156,7 @@ class DosFiles {
 
   std::filesystem::path dir_;
   std::shared_ptr<LockState> lock_ = std::make_shared<LockState>();
+  std::shared_ptr<FolderState> folder_ = std::make_shared<FolderState>();
 };
 
 // A whole-file rewrite, prepared so that the file is never left empty or half written

@@ -25,7 +25,9 @@ std::optional<StagedFile> DosFiles::StageOrFull(std::string_view name, std::span
   // A full disk is no worse than rewriting the file where it is, the way DOS did.
   options.inPlaceWhenFull = true;
   options.faults = [this, n = std::string(name)](FileOp op) { return Injected(op, n); };
-  const dosfs::Failure failure = staged.rewrite_.Stage(PathOf(name), contents, std::move(options));
+  const int folder = FolderFd();
+  const dosfs::Failure failure = folder < 0 ? dosfs::Failure{FileOp::Create, errno}
+                                            : staged.rewrite_.Stage(folder, EntryOf(name), contents, std::move(options));
   if (failure && fullIsNothing && (failure.error == ENOSPC || failure.error == EDQUOT)) return std::nullopt;
   if (failure) RaiseFileError(CodeOf(failure, name), name, where);
   return staged;

@@ -36,10 +36,11 @@ ErrorAddress ErrorAddress::Of(const std::source_location& where) {
   return ErrorAddress{ModuleNumber(where.file_name()), static_cast<uint16_t>(where.line())};
 }
 
-RunError::RunError(int code, ErrorAddress where, std::string file)
+RunError::RunError(int code, ErrorAddress where, std::string file, std::string detail)
     : code_(code),
       where_(where),
       file_(std::move(file)),
+      detail_(std::move(detail)),
       text_("run-time error " + std::to_string(code) + (file_.empty() ? "" : " on " + file_)) {}
 
 void RaiseRunError(int code, std::source_location where) {
@@ -48,6 +49,10 @@ void RaiseRunError(int code, std::source_location where) {
 
 void RaiseFileError(int code, std::string_view file, std::source_location where) {
   throw RunError(code, ErrorAddress::Of(where), std::string(file));
+}
+
+void RaiseFileError(int code, std::string_view file, std::string detail, std::source_location where) {
+  throw RunError(code, ErrorAddress::Of(where), std::string(file), std::move(detail));
 }
 
 void Runtime::RunExitChain() {

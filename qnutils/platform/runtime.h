@@ -29,24 +29,31 @@ uint16_t ModuleNumber(std::string_view file);
 // handling shows the error report with this number.
 class RunError : public std::exception {
  public:
-  RunError(int code, ErrorAddress where, std::string file = {});
+  RunError(int code, ErrorAddress where, std::string file = {}, std::string detail = {});
   int code() const { return code_; }
   ErrorAddress where() const { return where_; }
   // The game file a failed file operation was working on; empty for other errors. The
   // error report does not show it (it never did); messages outside the screen do.
   const std::string& file() const { return file_; }
+  // What the sysop must know beyond the number, such as which lock or folder was at
+  // fault; empty for most errors. Shown where `file` is.
+  const std::string& detail() const { return detail_; }
   const char* what() const noexcept override { return text_.c_str(); }
 
  private:
   int code_;
   ErrorAddress where_;
   std::string file_;
+  std::string detail_;
   std::string text_;
 };
 
 [[noreturn]] void RaiseRunError(int code, std::source_location where = std::source_location::current());
 // The same for a failed operation on the named game file.
 [[noreturn]] void RaiseFileError(int code, std::string_view file,
+                                 std::source_location where = std::source_location::current());
+// The same with what the sysop must know beyond the number.
+[[noreturn]] void RaiseFileError(int code, std::string_view file, std::string detail,
                                  std::source_location where = std::source_location::current());
 
 // An explicit end of the program with an exit code (no error report). A stop for a

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/commands.h"
 #include "platform/machine.h"
 #include "terminal/real_terminal.h"
 #include "app/app.h"
@@ -35,6 +37,7 @@ int RunInteractive(const std::filesystem::path& dir) {
     // WindowExit has shown any error report and closed the windows.
     machine.runtime.exitProc = [&] { terminal->Restore(); };
     qn::App app(machine, qn::DosFiles(dir));
+    app.game.files.lockWait.limit = qn::LockWaitLimit(std::getenv("QNUTILS_LOCK_WAIT"));
     code = qn::RunProgram(machine, [&] { qn::MainProgram(app); });
     endNote = machine.runtime.endNote;
   } catch (const qn::ProgramHalt& halt) {

@@ -17,6 +17,9 @@ MainChoice ShowMainMenu(App& app) {
 }
 
 void MainProgram(App& app) {
+  // Nothing is read from or written to a game directory that another account could
+  // have swapped (DosFiles::Problem): the error report says which folder is at fault.
+  app.game.files.RequireUsable();
   LoadOrCreateNames(app.game);
   // The current text window is still StatusWindow's row: this wipes the banner.
   app.kit.ClearWindow();

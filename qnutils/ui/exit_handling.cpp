@@ -67,6 +67,7 @@ constexpr int16_t kKeepWindowsCode = 32767;
 std::string RunErrorNote(const RunError& error) {
   std::string note = "run-time error " + std::to_string(error.code()) + " (" + std::string(ErrorMessage(error.code())) + ")";
   if (!error.file().empty()) note += " on " + error.file();
+  if (!error.detail().empty()) note += ": " + error.detail();
   return note;
 }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
@@ -48,23 +49,53 @@ std::map<std::string, Bytes> GameDir::Files() const {
   return all;
 }
 
-Result GameDir::Run(const std::vector<std::string>& args, const std::string& outputName,
-                    std::optional<std::size_t> addressSpace) const {
-  const std::filesystem::path outFile = root_ / (outputName + "stdout"), errFile = root_ / (outputName + "stderr");
+namespace {
+
+const std::vector<std::string>& ProgramEnvironment() {
+  static const std::vector<std::string> env = {
+      "TZ=UTC", "FAKETIME=1996-03-01 06:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1",
+      std::string("LD_PRELOAD=") + FAKETIME_LIB,
+      std::string("ASAN_OPTIONS=") + test::kPreloadedAsanOptions};  // the clock is preloaded
+  return env;
+}
+
+}  // namespace
+
+std::vector<std::string> GameDir::Argv(const std::vector<std::string>& args) const {
   std::vector<std::string> argv = {QNUTILS_BIN, "-C", path_.string()};
   argv.insert(argv.end(), args.begin(), args.end());
-  const std::vector<std::string> env = {"TZ=UTC", "FAKETIME=1996-03-01 06:00:00", "FAKETIME_DONT_FAKE_MONOTONIC=1",
-                                        std::string("LD_PRELOAD=") + FAKETIME_LIB,
-                                        std::string("ASAN_OPTIONS=") + test::kPreloadedAsanOptions};  // the clock is preloaded
-  pid_t pid = -1;
-  if (!addressSpace) {
-    pid = test::Spawn(argv, env,
-                      test::SpawnFiles()
-                          .Open(1, outFile, O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                          .Open(2, errFile, O_WRONLY | O_CREAT | O_TRUNC, 0600)
-                          .Open(0, "/dev/null", O_RDONLY)
-                          .ChangeDir(root_));
-  } else if ((pid = ::fork()) == 0) {  // a limit on the address space is set in a process of its own
+  return argv;
+}
+
+pid_t GameDir::Start(const std::vector<std::string>& args, const std::string& outputName) const {
+  return test::Spawn(Argv(args), ProgramEnvironment(),
+                     test::SpawnFiles()
+                         .Open(1, root_ / (outputName + "stdout"), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                         .Open(2, root_ / (outputName + "stderr"), O_WRONLY | O_CREAT | O_TRUNC, 0600)
+                         .Open(0, "/dev/null", O_RDONLY)
+                         .ChangeDir(root_));
+}
+
+Result GameDir::Finish(pid_t pid, const std::string& outputName) const {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  Result r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = Slurp(root_ / (outputName + "stdout"));
+  r.err = ErrorsSoFar(outputName);
+  return r;
+}
+
+std::string GameDir::ErrorsSoFar(const std::string& outputName) const { return Slurp(root_ / (outputName + "stderr")); }
+
+Result GameDir::Run(const std::vector<std::string>& args, const std::string& outputName,
+                    std::optional<std::size_t> addressSpace) const {
+  if (!addressSpace) return Finish(Start(args, outputName), outputName);
+  const std::filesystem::path outFile = root_ / (outputName + "stdout"), errFile = root_ / (outputName + "stderr");
+  std::vector<std::string> argv = Argv(args);
+  const pid_t pid = ::fork();
+  if (pid == 0) {  // a limit on the address space is set in a process of its own
     const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     const int in = ::open("/dev/null", O_RDONLY);
@@ -72,20 +103,14 @@ Result GameDir::Run(const std::vector<std::string>& args, const std::string& out
     if (::chdir(root_.c_str()) != 0) ::_exit(127);
     const rlimit limit{*addressSpace, *addressSpace};
     if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
-    for (const std::string& assignment : env) ::putenv(const_cast<char*>(assignment.c_str()));
+    for (const std::string& assignment : ProgramEnvironment()) ::putenv(const_cast<char*>(assignment.c_str()));
     std::vector<char*> cargs;
     for (std::string& a : argv) cargs.push_back(a.data());
     cargs.push_back(nullptr);
     ::execv(cargs[0], cargs.data());
     ::_exit(127);
   }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  Result r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = Slurp(outFile);
-  r.err = Slurp(errFile);
-  return r;
+  return Finish(pid, outputName);
 }
 
 }  // namespace qn::cli_test

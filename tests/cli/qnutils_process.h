@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <sys/types.h>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,15 @@ class GameDir {
   // more than that many bytes (RLIMIT_AS).
   Result Run(const std::vector<std::string>& args, const std::string& outputName = "",
              std::optional<std::size_t> addressSpace = std::nullopt) const;
+  // The same run, started and left running; Finish waits for it.
+  pid_t Start(const std::vector<std::string>& args, const std::string& outputName = "") const;
+  Result Finish(pid_t pid, const std::string& outputName = "") const;
+  // What a run started with `outputName` has written to standard error so far.
+  std::string ErrorsSoFar(const std::string& outputName = "") const;
 
  private:
+  std::vector<std::string> Argv(const std::vector<std::string>& args) const;
+
   std::filesystem::path root_;  // holds the game directory and the captured output
   std::filesystem::path path_;
 };

@@ -49,6 +49,54 @@ TEST_F(PlantedLink, AResetDoesNotWriteThroughIt) {
   for (const char* name : {"GAMESET.QN", "EVENTS.QN", "QN6REG.DAT"}) EXPECT_EQ(game.Read(name), before.at(name)) << name;
 }
 
+// The game directory usually belongs to the BBS's account, the one callers reach. A
+// link of that account's is no better than another member's: root's timed reset does
+// not write the empires into a file only root may read.
+TEST_F(PlantedLink, TheGameDirectoryOwnersLinkIsNotFollowedEvenByRoot) {
+  constexpr uid_t kBbs = 4254;
+  GameDir game;
+  ASSERT_EQ(game.Run({"reset", "--yes"}).exitCode, 0);
+  ASSERT_EQ(::chown(game.path().c_str(), kBbs, kBbs), 0);
+  victim.Write("secret", Bytes{'r', 'o', 'o', 't'});
+  ASSERT_EQ(::chmod((victim.path() / "secret").c_str(), 0600), 0);
+  fs::remove(game.path() / "EMPIRES.QN");
+  fs::create_symlink(victim.path() / "secret", game.path() / "EMPIRES.QN");
+  ASSERT_EQ(::lchown((game.path() / "EMPIRES.QN").c_str(), kBbs, kBbs), 0);
+
+  const Result r = game.Run({"reset", "--yes"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "qnutils reset: EMPIRES.QN: File access denied. (error 5)\n");
+  EXPECT_EQ(victim.Read("secret"), (Bytes{'r', 'o', 'o', 't'}));
+}
+
+// Where the game directory's parent is writable by the group, any member can put a
+// game directory of their own in its place, with links to the files of whoever runs
+// qnutils next. Every subcommand refuses such a directory before it reads or writes
+// anything, and `check` says which folder is at fault and what to do.
+TEST(SwappableGameDirectory, EverySubcommandRefusesItAndCheckSaysWhy) {
+  GameDir game;
+  ASSERT_EQ(game.Run({"reset", "--yes"}).exitCode, 0);
+  const auto before = game.Files();
+  const fs::path parent = game.path().parent_path();
+  ASSERT_EQ(::chmod(parent.c_str(), 0775), 0);
+  const std::string why = "the game directory " + game.path().string() + " is not safe to use: " + parent.string() +
+                          " is writable by its group ";
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"settings"}, {"set", "bank_interest=12"}, {"reset", "--yes"}, {"empires"}, {"bulletin"}}) {
+    SCOPED_TRACE(args.front());
+    const Result r = game.Run(args);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("qnutils " + args.front() + ": " + why, 0), 0u) << r.err;
+  }
+  const Result check = game.Run({"check"});
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_EQ(check.out.rfind(game.path().string() + ": " + why, 0), 0u) << check.out;
+  EXPECT_NE(check.out.find("chmod g-w,o-w"), std::string::npos) << check.out;
+  ASSERT_EQ(::chmod(parent.c_str(), 0700), 0);
+  EXPECT_EQ(game.Files(), before);
+}
+
 // A dangling link: `set` would have made the file where it points.
 TEST_F(PlantedLink, SetMakesNoFileThroughADanglingOne) {
   GameDir game;

@@ -1,6 +1,7 @@
-// The file rules of a shared game directory, on the library itself: which links are
-// followed, that a FIFO or a device never makes an open wait, that nothing is created
-// through a dangling link, temporary names, and the writers' lock.
+// The file rules of a shared game directory, on the library itself: which links and
+// folders are followed, which game directories may be used, that a FIFO or a device
+// never makes an open wait, that nothing is created through a dangling link, the modes
+// of new files, temporary names, and the writers' lock.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,9 +11,11 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "dosfs/folder_lock.h"
+#include "dosfs/game_dir.h"
 #include "dosfs/open_file.h"
 #include "dosfs/rewrite.h"
 #include "dosfs/temporary.h"
@@ -73,11 +76,13 @@ struct SharedFolder : AsRoot {
   }
 };
 
-TEST_F(SharedFolder, ALinkIsFollowedOnlyWhenItsOwnerIsTheRunnerRootOrTheFolderOwner) {
+// The folder's owner is often the BBS's account, the one callers reach: its links are
+// not followed either.
+TEST_F(SharedFolder, ALinkIsFollowedOnlyWhenItsOwnerIsTheRunnerOrRoot) {
   const struct {
     uid_t owner;
     bool followed;
-  } cases[] = {{kRunner, true}, {0, true}, {kFolderOwner, true}, {kOther, false}};
+  } cases[] = {{kRunner, true}, {0, true}, {kFolderOwner, false}, {kOther, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.owner);
     MakeLink(home / "bashrc", game / "DOORFILE.KV", c.owner);
@@ -104,13 +109,140 @@ TEST_F(SharedFolder, ALinkIsFollowedOnlyWhenItsOwnerIsTheRunnerRootOrTheFolderOw
 // A chain is checked link by link: a trusted link to another user's link is refused.
 TEST_F(SharedFolder, EveryLinkOfAChainIsChecked) {
   MakeLink(home / "bashrc", game / "planted", kOther);
-  MakeLink("planted", game / "EMPIRES.QN", kFolderOwner);
+  MakeLink("planted", game / "EMPIRES.QN", 0);
   const int fd = dosfs::OpenRegular(game / "EMPIRES.QN", O_RDWR);
   EXPECT_EQ(fd, -1);
   EXPECT_EQ(errno, EACCES);
   dosfs::Rewrite rewrite;
   EXPECT_EQ(rewrite.Stage(game / "EMPIRES.QN", Span("x")).error, EACCES);
   EXPECT_EQ(ReadText(home / "bashrc"), "the runner's own\n");
+}
+
+// The sysop keeps the game files in a folder of their own and links to them. Another
+// member of the group can rename that folder away (the game directory is theirs to
+// write) and put one of their own in its place: whatever it holds, even a link of the
+// sysop's moved there, is not followed, and neither is a link put in the folder's place.
+TEST_F(SharedFolder, AFolderThatAnotherMemberCanChangeIsNotPassedThrough) {
+  const fs::path data = game / "data";
+  const auto rewriteAsRunner = [&] {
+    return RunAsUser(kRunner, kGroup, [&] {
+      dosfs::Rewrite rewrite;
+      dosfs::Failure f = rewrite.Stage(game / "EMPIRES.QN", Span("empires"));
+      if (!f) f = rewrite.Commit();
+      return f.error;
+    });
+  };
+  fs::create_directory(data);
+  ASSERT_EQ(::chown(data.c_str(), kRunner, kRunner), 0);
+  WriteText(data / "EMPIRES.QN", "old");
+  ASSERT_EQ(::chown((data / "EMPIRES.QN").c_str(), kRunner, kRunner), 0);
+  MakeLink("data/EMPIRES.QN", game / "EMPIRES.QN", kRunner);
+  ASSERT_EQ(rewriteAsRunner(), 0);
+  EXPECT_EQ(ReadText(data / "EMPIRES.QN"), "empires");
+
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+  } swaps[] = {
+      {"a folder of the member's holding the member's link",
+       [&] {
+         fs::create_directory(data);
+         ASSERT_EQ(::chown(data.c_str(), kOther, kGroup), 0);
+         MakeLink(home / "bashrc", data / "EMPIRES.QN", kOther);
+       }},
+      {"a folder of the member's holding a link of the runner's, moved there",
+       [&] {
+         fs::create_directory(data);
+         ASSERT_EQ(::chown(data.c_str(), kOther, kGroup), 0);
+         MakeLink(home / "bashrc", data / "EMPIRES.QN", kRunner);
+       }},
+      {"a link of the member's in the folder's place", [&] { MakeLink(home, data, kOther); }},
+  };
+  for (const auto& swap : swaps) {
+    SCOPED_TRACE(swap.what);
+    fs::rename(data, game / "data.old");
+    swap.plant();
+    WriteText(home / "bashrc", "the runner's own\n");
+    EXPECT_EQ(rewriteAsRunner(), EACCES);
+    EXPECT_EQ(ReadText(home / "bashrc"), "the runner's own\n");
+    fs::remove_all(data);
+    fs::rename(game / "data.old", data);
+  }
+}
+
+// A game directory may be writable by its group; the folders above it may not be, as
+// whoever can change one could put a game directory of their own in its place.
+TEST_F(SharedFolder, AGameDirectoryIsUsedOnlyWhenTheFoldersAboveItAreSafe) {
+  const fs::path parent = root / "bbs";
+  const fs::path dir = parent / "quenlor";
+  const struct {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool safe;
+  } cases[] = {
+      {"root's, 0755", 0, 0755, true},
+      {"the runner's", kRunner, 0755, true},
+      {"the game directory's owner's", kFolderOwner, 0755, true},
+      {"another member's", kOther, 0755, false},
+      {"writable by the group", 0, 0775, false},
+      {"writable by everyone", 0, 0777, false},
+      {"writable by everyone, sticky", 0, 01777, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(dir);
+    ASSERT_EQ(::chown(dir.c_str(), kFolderOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 02775), 0);  // the shared set-up itself is fine
+    ASSERT_EQ(::chown(parent.c_str(), c.owner, kGroup), 0);
+    ASSERT_EQ(::chmod(parent.c_str(), c.mode), 0);
+    const int safe = RunAsUser(kRunner, kGroup, [&] {
+      const dosfs::GameDir opened = dosfs::OpenGameDir(dir);
+      return opened.error != 0 ? 2 : opened.usable() ? 1 : 0;
+    });
+    EXPECT_EQ(safe, c.safe ? 1 : 0);
+    if (!c.safe) {
+      const std::string why = dosfs::OpenGameDir(dir).unsafe;
+      EXPECT_NE(why.find(parent.string()), std::string::npos) << why;
+    }
+    fs::remove_all(parent);
+  }
+  // Reached through a link: the link must be the runner's or root's, and the folders on
+  // both paths must be safe.
+  fs::create_directories(dir);
+  ASSERT_EQ(::chown(dir.c_str(), kFolderOwner, kGroup), 0);
+  MakeLink(dir, home / "game", kRunner);
+  EXPECT_EQ(RunAsUser(kRunner, kGroup, [&] { return dosfs::OpenGameDir(home / "game").usable() ? 1 : 0; }), 1);
+  fs::remove(home / "game");
+  MakeLink(dir, root / "planted", kOther);
+  EXPECT_EQ(RunAsUser(kRunner, kGroup, [&] { return dosfs::OpenGameDir(root / "planted").usable() ? 1 : 0; }), 0);
+}
+
+// Root's edit in a shared game directory must not lock the others out of a file it
+// makes: under root's usual umask of 022 a new file would be 0644.
+TEST_F(SharedFolder, ANewFileInAGroupFolderIsTheGroupsWhateverTheUmask) {
+  ASSERT_EQ(::chmod(game.c_str(), 0775), 0);  // without the set-group-ID bit, too
+  const mode_t old = ::umask(022);
+  const int fd = dosfs::OpenRegular(game / "MESSAGES.QN", O_RDWR | O_CREAT);
+  ASSERT_GE(fd, 0);
+  ::close(fd);
+  dosfs::Rewrite rewrite;
+  EXPECT_FALSE(rewrite.Stage(game / "GAMESET.QN", Span("settings")));
+  EXPECT_FALSE(rewrite.Commit());
+  // Not in a folder only its owner writes: there the umask decides.
+  const int own = dosfs::OpenRegular(home / "notes", O_RDWR | O_CREAT);
+  ASSERT_GE(own, 0);
+  ::close(own);
+  ::umask(old);
+  for (const char* name : {"MESSAGES.QN", "GAMESET.QN"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat((game / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0664u) << name;
+    EXPECT_EQ(st.st_gid, kGroup) << name;
+  }
+  struct stat st {};
+  ASSERT_EQ(::stat((home / "notes").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0644u);
 }
 
 // Not even a link of the runner's own makes a file that is not there: a link planted
@@ -175,6 +307,49 @@ TEST(OpenRegular, ARegularFileComesBackBlocking) {
   ::close(fd);
 }
 
+// Made private: a member of the group watching the folder cannot open it for writing
+// before it gets the old file's modes, and keep that access once it is renamed in place.
+TEST(CreateTemporary, IsPrivateWhateverTheUmask) {
+  ReachableDir dir;
+  const mode_t old = ::umask(0);
+  std::string name;
+  const int fd = dosfs::CreateTemporary((dir / "QN6REG.DAT").string(), name);
+  ::umask(old);
+  ASSERT_GE(fd, 0);
+  struct stat st {};
+  EXPECT_EQ(::fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  ::close(fd);
+}
+
+// A killed run leaves its temporary file; the next rewrite by the same user removes
+// those that are surely dead (older than a minute) and nothing else.
+TEST(CreateTemporary, TheNextRewriteRemovesItsUsersStaleOnes) {
+  ReachableDir dir;
+  const auto make = [&](const std::string& name, int ageSeconds, uid_t owner) {
+    WriteText(dir / name, "left");
+    ASSERT_EQ(::lchown((dir / name).c_str(), owner, owner), 0);
+    const timespec times[2] = {{time(nullptr) - ageSeconds, 0}, {time(nullptr) - ageSeconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (dir / name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  const std::string digits = ".01234567890123456789.tmp";
+  const uid_t me = ::geteuid();
+  make("GAMESET.QN" + digits, 120, me);                       // stale: goes
+  make("GAMESET.QN.11111111111111111111.tmp", 5, me);         // perhaps still being written
+  make("GAMESET.QN.22222222222222222222.tmp", 120, me + 4000);  // another user's
+  make("EMPIRES.QN" + digits, 120, me);                       // another file's
+  make("GAMESET.QN.0123.tmp", 120, me);                       // not our form
+  const int folder = ::open(dir.path().c_str(), O_PATH | O_DIRECTORY);
+  EXPECT_EQ(dosfs::ListTemporaries(folder).size(), 4u);
+  dosfs::Rewrite rewrite;
+  EXPECT_FALSE(rewrite.Stage(dir / "GAMESET.QN", Span("settings")));
+  EXPECT_FALSE(rewrite.Commit());
+  EXPECT_EQ(Names(dir.path()),
+            (std::vector<std::string>{"EMPIRES.QN" + digits, "GAMESET.QN", "GAMESET.QN.0123.tmp",
+                                      "GAMESET.QN.11111111111111111111.tmp", "GAMESET.QN.22222222222222222222.tmp"}));
+  ::close(folder);
+}
+
 TEST(CreateTemporary, EachNameIsNewAndBesideTheTarget) {
   ReachableDir dir;
   const std::string target = (dir / "OUT.TXT").string();
@@ -213,6 +388,38 @@ TEST(FolderLock, OtherProcessesWaitUntilItIsGivenBack) {
     EXPECT_FALSE(tryLock());
   }
   EXPECT_TRUE(tryLock());
+}
+
+// Any member of the group can take the lock and keep it: a writer says that it waits,
+// gives up after its limit, and a signal (the poll throwing) ends the wait at once.
+TEST(FolderLock, AWriterWaitsOnlySoLongForALockHeldByAnother) {
+  ReachableDir dir;
+  const int other = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  int waiting = 0, ended = 0, polls = 0;
+  dosfs::LockWait wait;
+  wait.limit = std::chrono::milliseconds(300);
+  wait.announceAfter = std::chrono::milliseconds(100);
+  wait.waiting = [&] { ++waiting; };
+  wait.ended = [&] { ++ended; };
+  wait.poll = [&] { ++polls; };
+  const dosfs::FolderLock lock(dir.path().string(), wait);
+  EXPECT_TRUE(lock.busy());
+  EXPECT_EQ(waiting, 1);
+  EXPECT_EQ(ended, 1);
+  EXPECT_GT(polls, 1);
+
+  struct Signal {};
+  wait.limit = std::chrono::hours(1);
+  wait.announceAfter = std::chrono::milliseconds(0);
+  wait.poll = [] { throw Signal{}; };
+  EXPECT_THROW(dosfs::FolderLock(dir.path().string(), wait), Signal);
+  EXPECT_EQ(ended, 2);
+
+  ::close(other);
+  const dosfs::FolderLock free(dir.path().string(), wait);
+  EXPECT_TRUE(free.held());
+  EXPECT_EQ(waiting, 2);  // not announced when nobody held it
 }
 
 }  // namespace

@@ -5,10 +5,16 @@
 // become an ordinary user first.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+
+#include "empire_test_support.h"
 #include "game_files.h"
 #include "other_users.h"
 #include "program_test_support.h"
@@ -19,6 +25,7 @@ namespace {
 using namespace testing_support;
 namespace ex = expected;
 
+constexpr int kNamesQuitAndSave = 17;
 constexpr uid_t kGameUser = 4201, kSysop = 4202, kOtherMember = 4203;
 constexpr gid_t kGameGroup = 4300;
 
@@ -175,6 +182,90 @@ TEST_F(SharedDirTest, AResetInAReadOnlyFolderRewritesItsFilesInPlace) {
   EXPECT_EQ(ReadBytes(dir / "MESSAGES.QN"), old.at("MESSAGES.QN"));
   EXPECT_EQ(ReadBytes(dir / "REPORTS.QN"), old.at("REPORTS.QN"));
   for (const auto& [name, bytes] : old) EXPECT_EQ(Stat(dir / name).st_uid, 0u) << name;
+}
+
+// Any member of the group can take the writers' lock and keep it. The names editor's
+// "Quit & Save" then says on the status line that it waits, and after its limit gives up
+// with an error report that names the lock, having written nothing.
+TEST(WritersLock, ASaveWaitsOnTheStatusLineThenGivesUp) {
+  ProgramRun run;
+  WriteBytes(run.dir / "QN6REG.DAT", ex::DefaultNamesFile());
+  const int other = ::open(run.dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  dosfs::LockWait& wait = run.app.game.files.lockWait;
+  wait.limit = std::chrono::milliseconds(300);
+  wait.announceAfter = std::chrono::milliseconds(0);
+  std::string statusWhileWaiting;
+  wait.poll = [&, poll = wait.poll] {
+    statusWhileWaiting = run.Row(25);
+    poll();
+  };
+  Pick(run.term, kNamesEditor);
+  Pick(run.term, 5), Line(run.term, "Walls");
+  Pick(run.term, kNamesQuitAndSave);
+  run.term.Later();
+  run.term.Press(keys::Enter);  // the error report's key
+  EXPECT_EQ(run.Run(), 255);
+  EXPECT_NE(statusWhileWaiting.find("Waiting for another program's lock on the game directory"), std::string::npos)
+      << statusWhileWaiting;
+  EXPECT_EQ(run.m.runtime.endNote.substr(0, 35), "run-time error 5 (File access denie");
+  EXPECT_NE(run.m.runtime.endNote.find("is locked by another writer"), std::string::npos) << run.m.runtime.endNote;
+  EXPECT_EQ(run.File("QN6REG.DAT"), ex::DefaultNamesFile());
+  ::close(other);
+}
+
+// A hang-up while it waits ends the program at once, as at any key wait.
+TEST(WritersLock, ASignalEndsTheWait) {
+  ProgramRun run;
+  WriteBytes(run.dir / "QN6REG.DAT", ex::DefaultNamesFile());
+  const int other = ::open(run.dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(other, LOCK_EX), 0);
+  run.app.game.files.lockWait.limit = std::chrono::seconds(60);
+  Pick(run.term, kNamesEditor);
+  Pick(run.term, 5), Line(run.term, "Walls");
+  Pick(run.term, kNamesQuitAndSave);
+  run.term.Signal(SIGHUP);
+  EXPECT_EQ(run.Run(), 128 + SIGHUP);
+  EXPECT_EQ(run.File("QN6REG.DAT"), ex::DefaultNamesFile());
+  ::close(other);
+}
+
+// Root's notice from the empire editor makes MESSAGES.QN in a shared game directory:
+// under root's umask of 022 it would be 0644, and the BBS's account could no longer post.
+TEST(SharedDirNewFiles, ANoticeMakesAMessageFileTheGroupCanWrite) {
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a folder to a group needs root";
+  empire_testing::GameRun run;
+  ASSERT_EQ(::chown(run.dir.path().c_str(), 0, kGameGroup), 0);
+  ASSERT_EQ(::chmod(run.dir.path().c_str(), 02775), 0);
+  run.WriteGame();
+  const mode_t old = ::umask(022);
+  run.EditSlotAAndQuit({4}, "42");
+  ::umask(old);
+  const struct stat st = SharedDirTest::Stat(run.dir / "MESSAGES.QN");
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+  EXPECT_EQ(st.st_gid, kGameGroup);
+}
+
+// A game directory whose parent the group may write (so any member could have put it
+// there): the interactive tool shows error 5 before it reads or makes any file, and
+// says afterwards which folder is at fault.
+TEST(SwappableGameDirectory, TheInteractiveToolStopsWithErrorFive) {
+  TempDir parent;
+  const std::filesystem::path game = parent / "game";
+  std::filesystem::create_directory(game);
+  ASSERT_EQ(::chmod(parent.path().c_str(), 0775), 0);
+  HeadlessTerminal term;
+  Machine m{term, 3, FixedTestClock};
+  App app{m, DosFiles(game)};
+  term.Later();
+  term.Press(keys::Enter);  // the error report's key
+  EXPECT_EQ(RunProgram(m, [&] { MainProgram(app); }), 255);
+  EXPECT_EQ(m.runtime.endNote.rfind("run-time error 5 (File access denied.): the game directory " + game.string() +
+                                        " is not safe to use: " + parent.path().string() + " is writable by its group",
+                                    0),
+            0u)
+      << m.runtime.endNote;
+  EXPECT_TRUE(std::filesystem::is_empty(game));
 }
 
 }  // namespace
