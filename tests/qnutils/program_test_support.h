@@ -20,19 +20,6 @@
 
 namespace qn::testing_support {
 
-// The region of a page as a picture of its text, or of its colours, against the one expected.
-inline ::testing::AssertionResult PageShows(const uint8_t* page, std::string_view what, const Region& r,
-                                            std::string_view picture) {
-  std::vector<std::string> rows;
-  for (int row = r.top; row <= r.bottom; ++row) rows.push_back(RowText(page, row, r.left, r.right));
-  return SamePicture(what, r, PictureRows(picture), rows);
-}
-inline ::testing::AssertionResult PageShowsColours(const uint8_t* page, std::string_view what, const Region& r,
-                                                   const Legend& legend, std::string_view picture) {
-  const auto rows = ColourRows(r, legend, [&](int col, int row) { return AttrAt(page, col, row); });
-  return SamePicture(std::string(what) + " " + Described(legend), r, PictureRows(picture), rows);
-}
-
 // 1 March 1996, 06:00:00: game day 2253.25 (see game_files.h).
 inline DateTime FixedTestClock() { return DateTime{1996, 3, 1, 6, 0, 0, 0}; }
 

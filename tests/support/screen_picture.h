@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/snapshot.h"
 #include "ui/menu.h"
 
 namespace qn::testing_support {
@@ -134,6 +135,19 @@ std::vector<std::string> ColourRows(const Region& r, const Legend& legend, AttrA
     rows.push_back(line);
   }
   return rows;
+}
+
+// The region of a page as a picture of its text, or of its colours, against the one expected.
+inline ::testing::AssertionResult PageShows(const uint8_t* page, std::string_view what, const Region& r,
+                                            std::string_view picture) {
+  std::vector<std::string> rows;
+  for (int row = r.top; row <= r.bottom; ++row) rows.push_back(RowText(page, row, r.left, r.right));
+  return SamePicture(what, r, PictureRows(picture), rows);
+}
+inline ::testing::AssertionResult PageShowsColours(const uint8_t* page, std::string_view what, const Region& r,
+                                                   const Legend& legend, std::string_view picture) {
+  const auto rows = ColourRows(r, legend, [&](int col, int row) { return AttrAt(page, col, row); });
+  return SamePicture(std::string(what) + " " + Described(legend), r, PictureRows(picture), rows);
 }
 
 }  // namespace qn::testing_support
