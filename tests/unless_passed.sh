@@ -33,13 +33,15 @@ outcome=$(dirname "$(dirname "$record")")/test-outcomes/$name
 mkdir -p "$(dirname "$record")" "$(dirname "$outcome")"
 rm -f "$outcome"
 
-# A tool on PATH by path and version: a missing one is part of the key too.
+# A tool on PATH by path and version: a missing one is part of the key too. Only what it
+# prints on standard output counts: Debian's chromium wrapper also complains on standard
+# error, with a figure that changes from run to run.
 tool_version() {
   local names=$1 found
   for found in ${names//,/ }; do
     if found=$(command -v "$found"); then
       echo "tool $names: $found $(readlink -f "$found")"
-      "$found" --version 2>&1 | head -n 5 || true
+      "$found" --version 2>/dev/null | head -n 5 || true
       return
     fi
   done

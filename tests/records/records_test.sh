@@ -17,10 +17,11 @@ fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
-# The tool the fixture needs, reporting the given version.
+# The tool the fixture needs, reporting the given version, and on standard error something
+# that changes from run to run, as Debian's chromium wrapper does.
 install_tool() {
   mkdir -p "$work/bin"
-  printf '#!/bin/sh\necho "fixture-tool %s"\n' "$1" >"$work/bin/fixture-tool"
+  printf '#!/bin/sh\necho "fixture-tool %s"\necho "noise $$" >&2\n' "$1" >"$work/bin/fixture-tool"
   chmod +x "$work/bin/fixture-tool"
 }
 remove_tool() { rm -f "$work/bin/fixture-tool"; }
