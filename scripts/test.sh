@@ -2,9 +2,9 @@
 # Builds everything twice (plain, and with AddressSanitizer + UndefinedBehaviorSanitizer)
 # and runs every test in both builds, side by side, then every fuzz target for a few seconds
 # (QN_FUZZ_SECONDS each; skipped where clang's libFuzzer is missing). Ends with what each
-# phase cost. A test shard that passed before with the same programs, files and settings is
-# shown as skipped and not run again, and so is a fuzz target that ran clean before with the
-# same program; QN_TEST_ALL=1 runs every one.
+# phase cost. A test shard that passed before with the same programs, files, tools and
+# settings is not run again (listed after each build's tests), and neither is a fuzz target
+# that ran clean before with the same program; QN_TEST_ALL=1 runs every one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --tests
@@ -51,8 +51,15 @@ configure() {
     -DQN_PACKAGE_CONTACT="QNUTILS test build <qnutils-test@example.org>" "$@" >/dev/null
 }
 build() { cmake --build "$1" -j "$jobs"; }
-# Each build's tests, with a log of their own.
-run_tests() { (cd "$1" && ctest --output-on-failure -j "$jobs") >"$2" 2>&1; }
+# Each build's tests, with a log of their own, and at its end the tests not run again
+# because they passed before and those that skipped tests, with the reasons.
+run_tests() {
+  local status=0
+  rm -rf "$1/test-outcomes"
+  (cd "$1" && ctest --output-on-failure -j "$jobs") >"$2" 2>&1 || status=$?
+  bash tests/outcomes.sh "$1" >>"$2" 2>&1 || true
+  return "$status"
+}
 # The two builds' tests run side by side, each with as many tests at once as there are
 # processors: the end-to-end tests wait on a terminal more than they compute. Each log is
 # shown whole once both have ended.

@@ -10,9 +10,8 @@ namespace qn {
 
 void RunGameReset(App& app) {
   Console& con = app.m.console;
-  // Over the main window, in its place and colours.
   FRAMEWINDOW window(app.kit);
-  Open(window, FrameSpec{2, 2, 69, 20, 0x4C, 0x4F, 0x47, "Quenlor Reset System", 2});
+  Open(window, kResetWindow);
 
   con.Write("Reset Quenlor 6? [y/N]");
   const char answer = ReadYesNo(con, /*enterMeansNo=*/false);

@@ -19,14 +19,13 @@ int16_t ShowNamesMenu(App& app) {
   for (std::size_t i = 0; i < kNames.size(); ++i) items[i] = kNames[i].item;
   items[kQuitAndSave - 1] = "Quit & Save";
   items[kAbort - 1] = "ABORT!";
-  // Seven rows for eighteen items: the list scrolls.
-  return ShowMenu(app.kit, app.list, items, BlueFrame(50, 3, 78, 9, "Main Menu", 2));
+  return ShowMenu(app.kit, app.list, items, kNamesMenu);
 }
 
 // The new text is typed in a window of its own near the top of the screen.
 std::string StringInput(App& app) {
   FRAMEWINDOW window(app.kit);
-  Open(window, BlueFrame(10, 2, 50, 3, "Enter Strings", 1));
+  Open(window, kNamesInput);
   std::string line = LineInput(app.m.console);
   window.Done();
   return line;
@@ -47,7 +46,7 @@ void EditName(App& app, const EditableName& name, bool firstItem) {
 void RunNamesEditor(App& app) {
   Console& con = app.m.console;
   FRAMEWINDOW window(app.kit);
-  Open(window, FrameSpec{2, 2, 59, 23, 0x4C, 0x4F, 0x47, "Quenlor Names Editor", 2});
+  Open(window, kNamesWindow);
   bool save = false;
 
   for (;;) {
@@ -61,7 +60,7 @@ void RunNamesEditor(App& app) {
 
     // Opened for every choice, Escape and the two ways out included.
     FRAMEWINDOW prompt(app.kit);
-    Open(prompt, FrameSpec{10, 15, 70, 20, 0x4C, 0x4F, 0x47, "Edit Setup Window", 1});
+    Open(prompt, kNamesPrompt);
     if (choice >= 1 && choice <= static_cast<int16_t>(kNames.size())) {
       EditName(app, kNames[static_cast<std::size_t>(choice - 1)], choice == 1);
     } else if (choice == kQuitAndSave) {

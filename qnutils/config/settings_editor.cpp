@@ -46,7 +46,7 @@ int16_t ShowSettingsMenu(App& app) {
   items[kEditStrings - 1] = "Edit Strings";
   items[kSaveAndQuit - 1] = "Save & Quit";
   items[kAbort - 1] = "ABORT!";
-  return ShowMenu(app.kit, app.list, items, BlueFrame(56, 3, 78, 12, "Main Menu", 2));
+  return ShowMenu(app.kit, app.list, items, kSettingsMenu);
 }
 
 // Prompt, one line, and the new value when it is a number from 1 to the limit; anything
@@ -70,7 +70,7 @@ void RunSettingsEditor(App& app, bool& resetFlag) {
 
     // Opened for every choice, Escape and the two ways out included.
     FRAMEWINDOW edit(app.kit);
-    Open(edit, FrameSpec{5, 15, 75, 20, 0x5D, 0x5F, 0x57, "Edit Setup Window", 1});
+    Open(edit, kSettingsPrompt);
     if (choice >= 1 && choice <= static_cast<int16_t>(kSettings.size())) {
       EditSetting(con, app.game.names, kSettings[static_cast<std::size_t>(choice - 1)]);
     } else if (choice == kEditStrings) {

@@ -4,8 +4,6 @@ namespace qn {
 
 namespace {
 
-constexpr FrameSpec kItemMenu = BlueFrame(3, 3, 20, 17, "Choose Edit Item", 1);
-constexpr FrameSpec kInputWindow = BlueFrame(5, 15, 75, 20, "Edit Info", 1);
 constexpr int kWipe = 10;  // spaces after a value
 
 constexpr int16_t kDone = 1;
@@ -33,7 +31,7 @@ void RunEditScreen(App& app, const EditScreen& screen) {
   for (const std::string& item : screen.items) menu.Add(item);
 
   FRAMEWINDOW values(app.kit);
-  Open(values, MagentaFrame(23, 5, 73, 20, screen.title, 1));
+  Open(values, ValuesWindow(screen.title));
 
   for (;;) {
     screen.show(app.m.console);

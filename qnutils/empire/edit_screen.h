@@ -31,6 +31,12 @@ void SetTextColour(Console& con, uint8_t colour);
 // too, so the value is drawn as glyphs (Console::WriteGlyphs).
 void WriteValue(Console& con, int column, int row, std::string_view value);
 
+// Where an edit screen's windows stand: the values (its title the screen's own), the
+// menu of items (18 columns: longer items lose their last letters) and the input window.
+constexpr FrameSpec ValuesWindow(std::string_view title) { return MagentaFrame(23, 5, 73, 20, title, 1); }
+inline constexpr FrameSpec kItemMenu = BlueFrame(3, 3, 20, 17, "Choose Edit Item", 1);
+inline constexpr FrameSpec kInputWindow = BlueFrame(5, 15, 75, 20, "Edit Info", 1);
+
 struct EditScreen {
   std::string_view title;          // of the magenta window
   std::vector<std::string> items;  // the menu: "Done" first

@@ -16,9 +16,6 @@ namespace {
 
 using E = EmpireRecord;
 
-constexpr FrameSpec kEditorWindow{2, 2, 39, 20, 0x4C, 0x4F, 0x47, "Empire Editor", 2};
-constexpr FrameSpec kEditorMenu = BlueFrame(60, 3, 78, 5, "Main Menu", 2);
-constexpr FrameSpec kEmpireList = MagentaFrame(35, 5, 75, 15, "Select Empire", 1);
 constexpr uint8_t kEmpireListItems = 0x5F;
 
 enum EditorChoice : int16_t { kSelectEmpire = 1, kEndProgram = 2 };
@@ -27,7 +24,7 @@ enum EditorChoice : int16_t { kSelectEmpire = 1, kEndProgram = 2 };
 // square of the PC's character set.
 void LoadWithLoadingLine(App& app) {
   WINDOW loadingLine(app.kit);
-  loadingLine.Init(1, 25, 80, 25, 0x74);
+  loadingLine.Init(1, kLoadingRow, kScreenCols, kLoadingRow, 0x74);
   app.m.console.Write(" \xFE Loading Empire Info \xFE ");
   // A missing file ends the program here, its message on this line.
   LoadGameData(app.game, app.m.console);

@@ -17,8 +17,6 @@ constexpr int16_t kMilitaryItem = 15;
 constexpr int16_t kTerritoryItem = 16;
 constexpr int16_t kDeleteItem = 17;
 
-constexpr int kValueColumn = 25;
-
 void ShowEmpire(Console& con, const EmpireRecord& empire, const std::vector<ValueItem>& values) {
   con.GotoXY(1, 1);
   SetTextColour(con, kLabelColour);
@@ -28,7 +26,7 @@ void ShowEmpire(Console& con, const EmpireRecord& empire, const std::vector<Valu
   }
   SetTextColour(con, kValueColour);
   int row = 1;
-  for (const ValueItem& v : values) WriteValue(con, kValueColumn, row++, ValueText(empire, v.field) + std::string(v.unit));
+  for (const ValueItem& v : values) WriteValue(con, kEmpireValueColumn, row++, ValueText(empire, v.field) + std::string(v.unit));
 }
 
 }  // namespace

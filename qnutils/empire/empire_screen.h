@@ -7,6 +7,9 @@
 
 namespace qn {
 
+// The values stand from this column of the values window, after their labels.
+inline constexpr int kEmpireValueColumn = 25;
+
 // Edits the empire (the current empire) until "Done" or Escape. Every change goes into
 // the empire table in memory; the notices and the blanking of a deleted player's
 // reports reach their files at once.

@@ -16,7 +16,6 @@ namespace qn {
 namespace {
 
 // Row r of an editor is its menu item r + 1.
-constexpr int kValueColumn = 20;
 constexpr int16_t kFirstRowItem = 2;
 
 void ShowCounts(Console& con, const NamesRecord& names, const EmpireRecord& empire, std::span<const CountRow> rows) {
@@ -28,7 +27,7 @@ void ShowCounts(Console& con, const NamesRecord& names, const EmpireRecord& empi
   }
   SetTextColour(con, kValueColour);
   int row = 1;
-  for (const CountRow& r : rows) WriteValue(con, kValueColumn, row++, std::to_string(empire.Get(r.count)));
+  for (const CountRow& r : rows) WriteValue(con, kCountColumn, row++, std::to_string(empire.Get(r.count)));
 }
 
 void EditCount(App& app, EmpireRecord& empire, const CountRow& row, std::string_view notice) {

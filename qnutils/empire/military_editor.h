@@ -7,6 +7,9 @@
 
 namespace qn {
 
+// The counts stand from this column of the values window, after the names.
+inline constexpr int kCountColumn = 20;
+
 // Both change the empire in memory and post a "Military Power" or "Territory" notice
 // for every row item chosen. There is no range check on any count.
 void RunMilitaryEditor(App& app, EmpireRecord& empire);

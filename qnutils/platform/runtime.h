@@ -5,6 +5,7 @@
 #include <exception>
 #include <functional>
 #include <source_location>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,9 +21,15 @@ struct ErrorAddress {
   static ErrorAddress Of(const std::source_location& where);
 };
 
-// Stable number of a source module, from its file name. Numbers are never reused:
-// new modules are appended to the table in runtime.cpp. Unknown files get 0xFFFF.
+// Stable number of a source file of the program, from the name the compiler gave it
+// (its path ends in qnutils/ and the file's path under it). Numbers are never reused:
+// new files are appended to the table in runtime.cpp. A file outside the program (a
+// test's, say) gets kUnknownModule.
+inline constexpr uint16_t kUnknownModule = 0xFFFF;
 uint16_t ModuleNumber(std::string_view file);
+// The table itself: entry n - 1 is the path under qnutils/ of module n; "" for a number
+// whose file is gone.
+std::span<const std::string_view> Modules();
 
 // A failure the program does not test for itself (an untested file operation,
 // an arithmetic fault). It unwinds to the program's end, where the exit

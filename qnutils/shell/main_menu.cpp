@@ -12,7 +12,7 @@ namespace qn {
 MainChoice ShowMainMenu(App& app) {
   const int16_t choice = ShowMenu(app.kit, app.list,
                                   {"Reset Quenlor 6", "Edit QN6 Parameters", "Quenlor Full-Editor", "Quit"},
-                                  BlueFrame(51, 3, 78, 11, "Main Menu", 2));
+                                  kMainMenu);
   return static_cast<MainChoice>(choice);
 }
 
@@ -25,7 +25,7 @@ void MainProgram(App& app) {
   app.kit.ClearWindow();
 
   FRAMEWINDOW mainWindow(app.kit);
-  mainWindow.Init(2, 2, 69, 20, 0x4C, 0x4F, 0x47, "Quenlor Utility System", 2);
+  Open(mainWindow, kMainWindow);
 
   for (;;) {
     const MainChoice choice = ShowMainMenu(app);

@@ -4,8 +4,13 @@
 #include <cstdint>
 
 #include "app/app.h"
+#include "ui/menu.h"
 
 namespace qn {
+
+// Where the main screen's windows stand (the tests read them from here too).
+inline constexpr FrameSpec kMainWindow{2, 2, 69, 20, 0x4C, 0x4F, 0x47, "Quenlor Utility System", 2};
+inline constexpr FrameSpec kMainMenu = BlueFrame(51, 3, 78, 11, "Main Menu", 2);
 
 enum class MainChoice : int16_t { Escape = 0, ResetGame = 1, EditParameters = 2, FullEditor = 3, Quit = 4 };
 

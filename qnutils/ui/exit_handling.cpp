@@ -94,7 +94,7 @@ std::string_view ErrorMessage(int code) {
 
 void ErrorReport(WindowKit& kit, int16_t& exitCode, ErrorAddress& errorAddr) {
   Console& con = kit.m.console;
-  kit.ErrorWindow.Init(20, 5, 59, 14, 0x4C);
+  kit.ErrorWindow.Init(kReportLeft, kReportTop, kReportRight, kReportBottom, 0x4C);
   con.WriteLn("Error report");
   con.textAttr = static_cast<uint8_t>((con.textAttr & 0xF0) | 0x0F);
   con.Write("Error code=");

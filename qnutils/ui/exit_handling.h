@@ -18,6 +18,9 @@ std::string HexWord(uint16_t value);
 // The report's message for a run-time error number ("Unknown error." for any other).
 std::string_view ErrorMessage(int code);
 
+// Where the error report stands: its text area, 40 columns by 10 rows, with no frame.
+inline constexpr int kReportLeft = 20, kReportTop = 5, kReportRight = 59, kReportBottom = 14;
+
 // Shows the error report window over everything, waits for a key, closes it, and then
 // clears the error address and sets the exit code to 255.
 void ErrorReport(WindowKit& kit, int16_t& exitCode, ErrorAddress& errorAddr);

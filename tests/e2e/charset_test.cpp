@@ -13,6 +13,7 @@
 #include "platform/cp437.h"
 #include "pty_program.h"
 #include "screen_decoder.h"
+#include "shell/main_menu.h"
 
 namespace qn::e2e {
 namespace {
@@ -46,7 +47,8 @@ std::string Show(const std::u32string& text) {
 
 // The main menu is up: its bar on the first item, the status line drawn.
 bool MainMenuShown(const DecodedScreen& s) {
-  return s.At(51, 3).attr == 0x70 && s.RowText(6, 51, 54) == U"Quit" && s.At(1, 25).attr == 0x78;
+  return s.At(kMainMenu.left, kMainMenu.top).attr == 0x70 &&
+         s.RowText(kMainMenu.top + 3, kMainMenu.left, kMainMenu.left + 3) == U"Quit" && s.At(1, 25).attr == 0x78;
 }
 
 // Runs QNUTILS until the main menu shows and nothing more arrives; its screen then.
@@ -104,10 +106,11 @@ TEST(QnutilsCharsets, EveryWayOfChoosingShowsTheMainMenuOfTheUtf8Terminal) {
   PtyProgram utf8(QNUTILS_BIN, Env({"TERM=xterm", "LANG=C.UTF-8"}));
   const DecodedScreen want = MainMenu(utf8, Charset::Utf8);
   // The reference itself: the main window's double frame in its colours, the menu's title.
-  ASSERT_EQ(want.At(1, 1), (DecodedCell{U'╔', 0x4C}));
-  ASSERT_EQ(want.At(70, 1).glyph, U'╗');
-  ASSERT_EQ(want.At(1, 2).glyph, U'║');
-  ASSERT_EQ(want.RowText(2, 60, 68), U"Main Menu");
+  const int left = kMainWindow.left - 1, top = kMainWindow.top - 1, right = kMainWindow.right + 1;
+  ASSERT_EQ(want.At(left, top), (DecodedCell{U'╔', 0x4C}));
+  ASSERT_EQ(want.At(right, top).glyph, U'╗');
+  ASSERT_EQ(want.At(left, top + 1).glyph, U'║');
+  ASSERT_NE(want.RowText(kMainMenu.top - 1, kMainMenu.left, kMainMenu.right).find(U"Main Menu"), std::u32string::npos);
   EXPECT_TRUE(HasUtf8Glyph(utf8.output()));
   Quit(utf8, Charset::Utf8, "\x1b[F");
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "empire/edit_screen.h"
 #include "game_files.h"
 #include "tmux_session.h"
 
@@ -97,7 +98,10 @@ std::string Row(TmuxSession& t, int row) {
   }
   return line;
 }
-bool RowHas(TmuxSession& t, int row, const std::string& needle) { return Row(t, row).find(needle) != std::string::npos; }
+// Whether row n of the values window (where its screen's header puts it) shows `needle`.
+bool RowHas(TmuxSession& t, int n, const std::string& needle) {
+  return Row(t, ValuesWindow("").top + n - 1).find(needle) != std::string::npos;
+}
 
 TEST(EmpireEditorInTmux, EditsAnEmpireDeletesAPlayerAndWritesEveryFileByteForByte) {
   const Game game;
@@ -117,7 +121,7 @@ TEST(EmpireEditorInTmux, EditsAnEmpireDeletesAPlayerAndWritesEveryFileByteForByt
   ASSERT_TRUE(t.WaitForText("Set New Score [Default = 0]: ")) << t.Text();
   t.SendKeys("-l 42");
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 7, "Score: ") && RowHas(t, 7, "42"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 3, "Score: ") && RowHas(t, 3, "42"); })) << t.Text();
 
   // A force: the fourth military row, the strong forces.
   t.SendKeys("End Up Up Enter");
@@ -127,7 +131,7 @@ TEST(EmpireEditorInTmux, EditsAnEmpireDeletesAPlayerAndWritesEveryFileByteForByt
   ASSERT_TRUE(t.WaitForText("Set New Number of Titans [Default = ")) << t.Text();
   t.SendKeys("-l 300");
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 8, "Titans: ") && RowHas(t, 8, "300"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 4, "Titans: ") && RowHas(t, 4, "300"); })) << t.Text();
   t.SendKeys("Home Enter");
   ASSERT_TRUE(t.WaitForText("Edit Empire")) << t.Text();
 
@@ -138,7 +142,7 @@ TEST(EmpireEditorInTmux, EditsAnEmpireDeletesAPlayerAndWritesEveryFileByteForByt
   ASSERT_TRUE(t.WaitForText("Set New Number of Resorts [Default = ")) << t.Text();
   t.SendKeys("-l 77");
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 7, "Resorts: ") && RowHas(t, 7, "77"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 3, "Resorts: ") && RowHas(t, 3, "77"); })) << t.Text();
   t.SendKeys("Home Enter");
   ASSERT_TRUE(t.WaitForText("Edit Empire")) << t.Text();
   t.SendKeys("Home Enter");
@@ -148,11 +152,11 @@ TEST(EmpireEditorInTmux, EditsAnEmpireDeletesAPlayerAndWritesEveryFileByteForByt
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitForText("C-Carol-Cathay")) << t.Text();
   t.SendKeys("Down Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 5, "Carol"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 1, "Carol"); })) << t.Text();
   t.SendKeys("End Enter");
   ASSERT_TRUE(t.WaitForText("Are you POSITIVE? [y/N]")) << t.Text();
   t.SendKeys("y");
-  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 9, "200 Million") && !RowHas(t, 5, "Carol"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 5, "200 Million") && !RowHas(t, 1, "Carol"); })) << t.Text();
   t.SendKeys("Home Enter");
   ASSERT_TRUE(t.WaitFor([&] { return t.Text().find("Edit Empire") == std::string::npos; })) << t.Text();
 

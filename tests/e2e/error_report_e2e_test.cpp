@@ -10,6 +10,7 @@
 
 #include "pane.h"
 #include "tmux_session.h"
+#include "ui/exit_handling.h"
 
 namespace qn::e2e {
 namespace {
@@ -27,11 +28,13 @@ TEST(ErrorReportInTmux, AKeyClosesTheReportAndTheTerminalIsGivenBack) {
   TmuxSession t(ProgramThenShell(), 80, 25, WriteCutNamesFile);
   ASSERT_TRUE(t.WaitFor([&] { return ReportShown(t); })) << t.Text();
   const auto rows = t.Cells();
-  EXPECT_EQ(RowText(rows, 5, 20, 31), "Error report");
-  EXPECT_EQ(RowText(rows, 6, 20, 34), "Error code=100.");
-  EXPECT_EQ(RowText(rows, 8, 20, 35), "Disk read error.");
-  EXPECT_EQ(PcAttrAt(rows, 20, 5), 0x4C);
-  EXPECT_EQ(PcAttrAt(rows, 20, 6), 0x4F);
+  const Region report{kReportLeft, kReportTop, kReportRight, kReportTop + 3};
+  const std::vector<std::string> shown = RegionRows(rows, report);
+  EXPECT_EQ(shown[0].rfind("Error report", 0), 0u) << shown[0];
+  EXPECT_EQ(shown[1].rfind("Error code=100.", 0), 0u) << shown[1];
+  EXPECT_EQ(shown[3].rfind("Disk read error.", 0), 0u) << shown[3];
+  EXPECT_EQ(PcAttrAt(rows, kReportLeft, kReportTop), 0x4C);
+  EXPECT_EQ(PcAttrAt(rows, kReportLeft, kReportTop + 1), 0x4F);
   t.SendKeys("Enter");
   ExpectEndedAndRestored(t, 255);
   EXPECT_EQ(ReadFile(t.dir() + "/QN6REG.DAT"), kCutNames);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "screen_picture.h"
 #include "tmux_session.h"
 
 namespace qn::e2e {
@@ -25,6 +26,32 @@ inline std::string RowText(const std::vector<PaneRow>& rows, int row, int left, 
   std::string s;
   for (int c = left; c <= right; ++c) s += At(rows, c, row).glyph;
   return s;
+}
+
+using testing_support::Inside;
+using testing_support::Region;
+using testing_support::RowOf;
+using testing_support::WithFrame;
+
+// The text of a region of the pane, a row a line.
+inline std::vector<std::string> RegionRows(const std::vector<PaneRow>& rows, const Region& r) {
+  std::vector<std::string> text;
+  for (int row = r.top; row <= r.bottom; ++row) text.push_back(RowText(rows, row, r.left, r.right));
+  return text;
+}
+
+// Waits until the region of the pane shows the picture (testing_support::PictureRows); on
+// a timeout fails with the picture it showed last against the one expected. The failure
+// is fatal: call it inside ASSERT_NO_FATAL_FAILURE, so that the test ends at once rather
+// than wait out each later step.
+inline void WaitForPicture(TmuxSession& t, std::string_view what, const Region& r, std::string_view picture) {
+  const std::vector<std::string> expected = testing_support::PictureRows(picture);
+  std::vector<std::string> shown;
+  const bool same = t.WaitFor([&] {
+    shown = RegionRows(t.Cells(), r);
+    return testing_support::SamePicture(what, r, expected, shown);
+  });
+  if (!same) FAIL() << testing_support::SamePicture(what, r, expected, shown).message();
 }
 
 // The PC attribute byte of a cell: ANSI colour indices count red as 1 and blue as 4, the

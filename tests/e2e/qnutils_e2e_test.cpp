@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "pane.h"
+#include "shell/main_menu.h"
 #include "tmux_session.h"
 
 namespace qn::e2e {
@@ -21,32 +22,41 @@ constexpr int kRed = 1, kBlue = 4, kLightGrey = 7, kDarkGrey = 8, kLightRed = 9,
 // The program in the session's own directory, then what the shell sees once it has ended.
 const std::string kCommand = ProgramThenShell();
 
-bool Highlighted(TmuxSession& t, int row) {
+constexpr Region kMenu = Inside(kMainMenu);
+
+// Whether the main menu's bar is on item n.
+bool Highlighted(TmuxSession& t, int n) {
   const auto rows = t.Cells();
-  return At(rows, 51, row).bg == kLightGrey && At(rows, 51, row).fg == kBlack;
+  return At(rows, kMenu.left, kMenu.top + n - 1).bg == kLightGrey && At(rows, kMenu.left, kMenu.top + n - 1).fg == kBlack;
 }
 
 void ExpectMainScreen(const std::vector<PaneRow>& rows) {
   // Main window: double frame light red on red, title white on red.
-  EXPECT_EQ(At(rows, 1, 1).glyph, "╔");
-  EXPECT_EQ(At(rows, 1, 1).fg, kLightRed);
-  EXPECT_EQ(At(rows, 1, 1).bg, kRed);
-  EXPECT_EQ(At(rows, 70, 21).glyph, "╝");
-  const std::string top = RowText(rows, 1, 1, 70);
+  const Region window = WithFrame(kMainWindow);
+  EXPECT_EQ(At(rows, window.left, window.top).glyph, "╔");
+  EXPECT_EQ(At(rows, window.left, window.top).fg, kLightRed);
+  EXPECT_EQ(At(rows, window.left, window.top).bg, kRed);
+  EXPECT_EQ(At(rows, window.right, window.bottom).glyph, "╝");
+  const std::string top = RowText(rows, window.top, window.left, window.right);
   const auto title = top.find("Quenlor Utility System");
   ASSERT_NE(title, std::string::npos) << top;
   // Main menu: double frame light blue on blue over the main window.
-  EXPECT_EQ(At(rows, 50, 2).glyph, "╔");
-  EXPECT_EQ(At(rows, 50, 2).fg, kLightBlue);
-  EXPECT_EQ(At(rows, 50, 2).bg, kBlue);
-  EXPECT_EQ(RowText(rows, 2, 60, 68), "Main Menu");
-  EXPECT_EQ(At(rows, 60, 2).fg, kWhite);
-  EXPECT_EQ(RowText(rows, 3, 51, 65), "Reset Quenlor 6");
-  EXPECT_EQ(RowText(rows, 4, 51, 69), "Edit QN6 Parameters");
-  EXPECT_EQ(RowText(rows, 5, 51, 69), "Quenlor Full-Editor");
-  EXPECT_EQ(RowText(rows, 6, 51, 54), "Quit");
-  EXPECT_EQ(At(rows, 51, 4).fg, kWhite);
-  EXPECT_EQ(At(rows, 51, 4).bg, kBlue);
+  const Region menu = WithFrame(kMainMenu);
+  EXPECT_EQ(At(rows, menu.left, menu.top).glyph, "╔");
+  EXPECT_EQ(At(rows, menu.left, menu.top).fg, kLightBlue);
+  EXPECT_EQ(At(rows, menu.left, menu.top).bg, kBlue);
+  const std::string menuTop = RowText(rows, menu.top, menu.left, menu.right);
+  const auto menuTitle = menuTop.find("Main Menu");
+  ASSERT_NE(menuTitle, std::string::npos) << menuTop;
+  EXPECT_TRUE(testing_support::SamePicture("the main menu", kMenu, testing_support::PictureRows(R"(
+Reset Quenlor 6
+Edit QN6 Parameters
+Quenlor Full-Editor
+Quit
+)"),
+                                           RegionRows(rows, {kMenu.left, kMenu.top, kMenu.right, kMenu.top + 3})));
+  EXPECT_EQ(At(rows, kMenu.left, kMenu.top + 1).fg, kWhite);
+  EXPECT_EQ(At(rows, kMenu.left, kMenu.top + 1).bg, kBlue);
   // Status line on row 25: dark grey on light grey.
   EXPECT_EQ(At(rows, 1, 25).bg, kLightGrey);
   EXPECT_EQ(At(rows, 1, 25).fg, kDarkGrey);
@@ -54,16 +64,16 @@ void ExpectMainScreen(const std::vector<PaneRow>& rows) {
 
 TEST(QnutilsInTmux, MainMenuInColoursDownMovesTheBarQuitRestoresTheTerminal) {
   TmuxSession t(kCommand, 80, 25);
-  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 3); })) << t.Text();
-  ExpectMainScreen(t.Cells());
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 1); })) << t.Text();
+  ASSERT_NO_FATAL_FAILURE(ExpectMainScreen(t.Cells()));
   EXPECT_EQ(t.Format("#{alternate_on}"), "1\n");
 
   t.SendKeys("Down");
-  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 4); })) << t.Text();
-  EXPECT_FALSE(Highlighted(t, 3));
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 2); })) << t.Text();
+  EXPECT_FALSE(Highlighted(t, 1));
 
   t.SendKeys("Down Down");
-  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 6); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 4); })) << t.Text();
   t.SendKeys("Enter");
   ExpectEndedAndRestored(t, 0);
   EXPECT_EQ(std::filesystem::file_size(t.dir() + "/QN6REG.DAT"), 4319u);
@@ -76,8 +86,8 @@ TEST(QnutilsInTmux, SmallTerminalShowsANoticeUntilItIsEnlarged) {
   EXPECT_EQ(t.Text().find("Main Menu"), std::string::npos);
 
   t.Resize(80, 25);
-  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 3); })) << t.Text();
-  ExpectMainScreen(t.Cells());
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 1); })) << t.Text();
+  ASSERT_NO_FATAL_FAILURE(ExpectMainScreen(t.Cells()));
   t.SendKeys("End Enter");
   ExpectEndedAndRestored(t, 0);
 }

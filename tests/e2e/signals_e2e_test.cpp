@@ -17,6 +17,9 @@
 
 #include "game_files.h"
 #include "pane.h"
+#include "empire/edit_screen.h"
+#include "empire/empire_screen.h"
+#include "shell/main_menu.h"
 #include "tmux_session.h"
 
 namespace qn::e2e {
@@ -56,8 +59,11 @@ Bytes ScoreNotice() {
   return NoticeRecord(Notice("Score", "The First Colony"), ids);
 }
 
-bool MainMenuShown(TmuxSession& t) { return TextHas(t, "Quenlor Full-Editor") && PcAttrAt(t.Cells(), 51, 3) == 0x70; }
+bool MainMenuShown(TmuxSession& t) {
+  return TextHas(t, "Quenlor Full-Editor") && PcAttrAt(t.Cells(), kMainMenu.left, kMainMenu.top) == 0x70;
+}
 
+// Fatal: call it, and what calls it, inside ASSERT_NO_FATAL_FAILURE.
 void WaitFor(TmuxSession& t, const std::function<bool()>& done) { ASSERT_TRUE(t.WaitFor(done)) << t.Text(); }
 
 // From the main menu into the empire editor, slot A, its score edited to 42.
@@ -72,7 +78,8 @@ void EditScore(TmuxSession& t) {
   WaitFor(t, [&] { return TextHas(t, "Set New Score [Default = 0]: "); });
   t.SendKeys("-l 42");
   t.SendKeys("Enter");
-  WaitFor(t, [&] { return RowText(t.Cells(), 7, 47, 48) == "42" && !TextHas(t, "[Default = "); });
+  const Region score = RowOf(Inside(ValuesWindow("")), 3, kEmpireValueColumn);
+  WaitFor(t, [&] { return RowText(t.Cells(), score.top, score.left, score.left + 1) == "42" && !TextHas(t, "[Default = "); });
 }
 
 // What the files must hold after the signal, and whether the outcome may be either one.
@@ -115,14 +122,14 @@ std::vector<Stage> Stages() {
        Files::Untouched, Files::Untouched},
       {"EmpireValuePrompt",
        [](TmuxSession& t) {
-         EditScore(t);
+         ASSERT_NO_FATAL_FAILURE(EditScore(t));
          t.SendKeys(Item(10));
          WaitFor(t, [&] { return TextHas(t, "Set New Food Level [Default = 10000]: "); });
        },
        Files::EditsSaved, Files::EditsKept},
       {"MilitaryEditorPrompt",
        [](TmuxSession& t) {
-         EditScore(t);
+         ASSERT_NO_FATAL_FAILURE(EditScore(t));
          t.SendKeys(Item(15));
          WaitFor(t, [&] { return TextHas(t, "Edit Military"); });
          t.SendKeys(Item(5));
@@ -131,7 +138,7 @@ std::vector<Stage> Stages() {
        Files::EditsSaved, Files::EditsKept},
       {"TerritoryEditorPrompt",
        [](TmuxSession& t) {
-         EditScore(t);
+         ASSERT_NO_FATAL_FAILURE(EditScore(t));
          t.SendKeys(Item(16));
          WaitFor(t, [&] { return TextHas(t, "Edit Territory"); });
          t.SendKeys(Item(4));
@@ -142,7 +149,7 @@ std::vector<Stage> Stages() {
       // the save; signals are acted on only in the wait for a key, so the save runs whole.
       {"RacingTheSave",
        [](TmuxSession& t) {
-         EditScore(t);
+         ASSERT_NO_FATAL_FAILURE(EditScore(t));
          t.SendKeys(Item(1));
          WaitFor(t, [&] { return TextHas(t, "End Program") && !TextHas(t, "Edit Empire"); });
          t.SendKeys("Down Enter");
@@ -181,10 +188,10 @@ TEST_P(SignalAtEveryStage, EndsThroughTheNormalEndAndLeavesWholeFiles) {
   for (const int sig : {SIGHUP, SIGTERM, SIGINT}) {
     SCOPED_TRACE(std::string("signal ") + strsignal(sig));
     TmuxSession t(ProgramThenShell(AtFixedTime("1996-03-01 06:00:00")), 80, 25, WriteGame);
-    WaitFor(t, [&] { return MainMenuShown(t); });
+    ASSERT_NO_FATAL_FAILURE(WaitFor(t, [&] { return MainMenuShown(t); }));
     const int pid = ProgramPid(t);
     ASSERT_GT(pid, 1);
-    stage.reach(t);
+    ASSERT_NO_FATAL_FAILURE(stage.reach(t));
     if (HasFatalFailure()) return;
     ASSERT_EQ(::kill(pid, sig), 0);
     ExpectEndedAndRestored(t, 128 + sig);
@@ -200,11 +207,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalAtEveryStage, ::testing::ValuesIn(Stages
 // the program (SIGHUP, and nothing more to read). The edit is saved, and the program ends.
 TEST(HangUpInTmux, ADroppedLineInTheEmpireEditorSavesTheEdits) {
   TmuxSession t(ProgramThenShell(AtFixedTime("1996-03-01 06:00:00")), 80, 25, WriteGame);
-  WaitFor(t, [&] { return MainMenuShown(t); });
+  ASSERT_NO_FATAL_FAILURE(WaitFor(t, [&] { return MainMenuShown(t); }));
   const int pid = ProgramPid(t);
-  EditScore(t);
+  ASSERT_NO_FATAL_FAILURE(EditScore(t));
   t.SendKeys(Item(10));
-  WaitFor(t, [&] { return TextHas(t, "Set New Food Level"); });
+  ASSERT_NO_FATAL_FAILURE(WaitFor(t, [&] { return TextHas(t, "Set New Food Level"); }));
   t.HangUp();
   const auto ended = [&] {
     // Its shell is gone with the terminal, so nobody may reap it: a zombie has ended too.

@@ -15,8 +15,16 @@
 #include <tuple>
 #include <vector>
 
+#include "config/game_reset.h"
+#include "config/names_editor.h"
+#include "config/settings_editor.h"
+#include "empire/edit_screen.h"
+#include "empire/empire_editor.h"
+#include "empire/empire_screen.h"
+#include "empire/military_editor.h"
 #include "game_files.h"
 #include "pane.h"
+#include "shell/main_menu.h"
 #include "tmux_session.h"
 
 namespace qn::e2e {
@@ -31,7 +39,6 @@ void WriteFile(TmuxSession& t, const std::string& name, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string ScreenRow(TmuxSession& t, int row) { return RowText(t.Cells(), row, 1, 80); }
 
 // The old game: a names file whose reserved block the game filled, and files of every kind
 // for the reset to replace or erase.
@@ -53,10 +60,12 @@ void WriteOldGame(const std::string& dir) {
   }
 }
 
-// The frame's corner and the title's first letter of a window whose text area starts at
-// (left, top), in the PC colours they must have.
-void ExpectWindow(const std::vector<PaneRow>& rows, int left, int top, int frameAttr, const std::string& corner,
-                  const std::string& title, int titleAttr) {
+// The frame's corner and the title's first letter of the window, where its screen puts
+// it, in the PC colours they must have.
+void ExpectWindow(const std::vector<PaneRow>& rows, const FrameSpec& window, int frameAttr, const std::string& corner,
+                  int titleAttr) {
+  const std::string title(window.title);
+  const int left = window.left, top = window.top;
   EXPECT_EQ(At(rows, left - 1, top - 1).glyph, corner) << title;
   EXPECT_EQ(PcAttrAt(rows, left - 1, top - 1), frameAttr) << title;
   const std::string frameRow = RowText(rows, top - 1, 1, 80);
@@ -69,40 +78,44 @@ void ExpectWindow(const std::vector<PaneRow>& rows, int left, int top, int frame
   EXPECT_EQ(PcAttrAt(rows, col, top - 1), titleAttr) << title;
 }
 
-// The text of rows 15 to 20 between two columns, run together: a prompt window's text with
-// its long lines wrapped back into one.
-std::string PromptText(TmuxSession& t, int left, int right) {
-  const auto rows = t.Cells();
+// A prompt window's text, its rows run together: its long lines wrapped back into one.
+std::string PromptText(TmuxSession& t, const FrameSpec& window) {
   std::string text;
-  for (int row = 15; row <= 20; ++row) text += RowText(rows, row, left, right);
+  for (const std::string& row : RegionRows(t.Cells(), Inside(window))) text += row;
   return text;
 }
 
-// Types a line once the prompt shows in the prompt window whose text runs from column
-// `left` to `right`, and waits until `done` holds.
-void Answer(TmuxSession& t, int left, int right, const std::string& prompt, const std::string& line,
+// Types a line once the prompt shows in the prompt window, and waits until `done` holds.
+// Its failures are fatal: call it inside ASSERT_NO_FATAL_FAILURE.
+void Answer(TmuxSession& t, const FrameSpec& window, const std::string& prompt, const std::string& line,
             const std::function<bool()>& done) {
-  ASSERT_TRUE(t.WaitFor([&] { return PromptText(t, left, right).rfind(prompt, 0) == 0; })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return PromptText(t, window).rfind(prompt, 0) == 0; })) << t.Text();
   if (!line.empty()) t.SendKeys("-l -- '" + line + "'");
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitFor(done)) << t.Text();
 }
 
-// A value of the empire display (rows 5 to 17 of the screen, values from column 47), with
-// the prompt gone.
-bool ShowsValue(TmuxSession& t, int displayRow, const std::string& value) {
-  return RowText(t.Cells(), 4 + displayRow, 47, 73).rfind(value, 0) == 0 && !TextHas(t, "[Default = ");
+constexpr Region kValues = Inside(ValuesWindow(""));
+constexpr Region kMainMenuArea = Inside(kMainMenu);
+
+// Whether the main menu's bar is on its first item, as it is whenever the menu comes back.
+bool MainMenuReady(TmuxSession& t) { return PcAttrAt(t.Cells(), kMainMenuArea.left, kMainMenuArea.top) == 0x70; }
+
+// A row of the values window from the column `from` on starts with `value`, the prompt gone.
+bool ShowsValue(TmuxSession& t, int row, int from, const std::string& value) {
+  const Region r = RowOf(kValues, row, from);
+  return RowText(t.Cells(), r.top, r.left, r.right).rfind(value, 0) == 0 && !TextHas(t, "[Default = ");
 }
 
 TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
   TmuxSession t(ProgramThenShell(AtFixedTime("1996-03-01 06:00:00")), 80, 25, WriteOldGame);
-  ASSERT_TRUE(t.WaitFor([&] { return PcAttrAt(t.Cells(), 51, 3) == 0x70; })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return MainMenuReady(t); })) << t.Text();
   {
     const auto rows = t.Cells();
-    ExpectWindow(rows, 2, 2, 0x4C, "╔", "Quenlor Utility System", 0x4F);
-    ExpectWindow(rows, 51, 3, 0x19, "╔", "Main Menu", 0x1F);
-    EXPECT_EQ(RowText(rows, 4, 51, 69), "Edit QN6 Parameters");
-    EXPECT_EQ(PcAttrAt(rows, 51, 4), 0x1F);
+    ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kMainWindow, 0x4C, "╔", 0x4F));
+    ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kMainMenu, 0x19, "╔", 0x1F));
+    EXPECT_EQ(RowText(rows, kMainMenuArea.top + 1, kMainMenuArea.left, kMainMenuArea.left + 18), "Edit QN6 Parameters");
+    EXPECT_EQ(PcAttrAt(rows, kMainMenuArea.left, kMainMenuArea.top + 1), 0x1F);
   }
 
   // --- The reset: every setting, and the bank's name through "Edit Strings".
@@ -112,11 +125,11 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
   ASSERT_TRUE(t.WaitForText("Coverts per Day   : 10")) << t.Text();
   {
     const auto rows = t.Cells();
-    ExpectWindow(rows, 2, 2, 0x4C, "╔", "Quenlor Reset System", 0x4F);
-    EXPECT_EQ(RowText(rows, 2, 2, 22), "Turns Per Day     : 5");
-    EXPECT_EQ(PcAttrAt(rows, 2, 2), 0x47);
-    ExpectWindow(rows, 56, 3, 0x19, "╔", "Main Menu", 0x1F);
-    EXPECT_EQ(PcAttrAt(rows, 56, 3), 0x70);
+    ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kResetWindow, 0x4C, "╔", 0x4F));
+    EXPECT_EQ(RegionRows(rows, RowOf(Inside(kResetWindow), 1))[0].rfind("Turns Per Day     : 5", 0), 0u);
+    EXPECT_EQ(PcAttrAt(rows, kResetWindow.left, kResetWindow.top), 0x47);
+    ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kSettingsMenu, 0x19, "╔", 0x1F));
+    EXPECT_EQ(PcAttrAt(rows, kSettingsMenu.left, kSettingsMenu.top), 0x70);
   }
   const struct {
     int item;
@@ -139,22 +152,22 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
     if (s.item == 1) {
       ASSERT_TRUE(t.WaitForText("Edit Setup Window")) << t.Text();
       const auto rows = t.Cells();
-      ExpectWindow(rows, 5, 15, 0x5D, "┌", "Edit Setup Window", 0x5F);
-      EXPECT_EQ(PcAttrAt(rows, 5, 15), 0x57);
+      ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kSettingsPrompt, 0x5D, "┌", 0x5F));
+      EXPECT_EQ(PcAttrAt(rows, kSettingsPrompt.left, kSettingsPrompt.top), 0x57);
     }
-    Answer(t, 5, 75, s.prompt, s.value, [&] { return TextHas(t, s.summary); });
+    ASSERT_NO_FATAL_FAILURE(Answer(t, kSettingsPrompt, s.prompt, s.value, [&] { return TextHas(t, s.summary); }));
   }
   t.SendKeys(Item(8));  // Edit Strings
   ASSERT_TRUE(t.WaitForText("Food Name         : Farms")) << t.Text();
   t.SendKeys(Item(2));
-  Answer(t, 10, 70, "Set New Name of Bank [Default = The Inter-Planetary Bank]: ", "First Bank",
-         [&] { return TextHas(t, "Bank Name         : First Bank"); });
+  ASSERT_NO_FATAL_FAILURE(Answer(t, kNamesPrompt, "Set New Name of Bank [Default = The Inter-Planetary Bank]: ",
+                                 "First Bank", [&] { return TextHas(t, "Bank Name         : First Bank"); }));
   t.SendKeys(Item(17));  // Quit & Save
   ASSERT_TRUE(t.WaitForText("Bank Name         : First Bank")) << t.Text();
   ASSERT_TRUE(t.WaitForText("Turns Per Day     : 20")) << t.Text();
   t.SendKeys(Item(9));  // Save & Quit
   ASSERT_TRUE(t.WaitFor([&] {
-    return TextHas(t, "Quenlor Utility System") && PcAttrAt(t.Cells(), 51, 3) == 0x70 &&
+    return TextHas(t, "Quenlor Utility System") && MainMenuReady(t) &&
            FileBytes(t, "EVENTS.QN").size() == 285;
   })) << t.Text();
 
@@ -180,9 +193,9 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
   ASSERT_TRUE(t.WaitForText("Weak Force Name   : Soldiers")) << t.Text();
   {
     const auto rows = t.Cells();
-    ExpectWindow(rows, 2, 2, 0x4C, "╔", "Quenlor Names Editor", 0x4F);
-    ExpectWindow(rows, 50, 3, 0x19, "╔", "Main Menu", 0x1F);
-    EXPECT_EQ(RowText(rows, 3, 2, 45), "Bank Name         : First Bank" + std::string(14, ' '));
+    ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kNamesWindow, 0x4C, "╔", 0x4F));
+    ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kNamesMenu, 0x19, "╔", 0x1F));
+    EXPECT_EQ(RegionRows(rows, RowOf(Inside(kNamesWindow), 2))[0].rfind("Bank Name         : First Bank  ", 0), 0u);
   }
   const struct {
     int item;
@@ -201,13 +214,13 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
     if (r.item == 3) {
       ASSERT_TRUE(t.WaitForText("Enter Strings")) << t.Text();
       const auto rows = t.Cells();
-      ExpectWindow(rows, 10, 15, 0x4C, "┌", "Edit Setup Window", 0x4F);
-      ExpectWindow(rows, 10, 2, 0x19, "┌", "Enter Strings", 0x1F);
+      ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kNamesPrompt, 0x4C, "┌", 0x4F));
+      ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kNamesInput, 0x19, "┌", 0x1F));
     }
-    Answer(t, 10, 70, r.prompt, r.value, [&] { return TextHas(t, r.shown); });
+    ASSERT_NO_FATAL_FAILURE(Answer(t, kNamesPrompt, r.prompt, r.value, [&] { return TextHas(t, r.shown); }));
   }
   t.SendKeys(Item(17));
-  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Quenlor Names Editor") && PcAttrAt(t.Cells(), 51, 3) == 0x70; }))
+  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Quenlor Names Editor") && MainMenuReady(t); }))
       << t.Text();
   PutCounted(names, names::kWeakForce, "Troopers");
   PutCounted(names, names::kStrongForce, "Titans");
@@ -235,27 +248,32 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
   t.SendKeys("Down Down Enter");
   ASSERT_TRUE(t.WaitForText("Select Empire")) << t.Text();
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitForText("C-Carol-Cathay")) << t.Text();
+  const Region list = Inside(kEmpireList);
+  ASSERT_NO_FATAL_FAILURE(WaitForPicture(t, "the empire list", {list.left, list.top, list.right, list.top + 2}, R"(
+A-$COMPUTER$-The First Colony
+C-Carol-Cathay
+
+)"));
   {
     const auto rows = t.Cells();
-    ExpectWindow(rows, 35, 5, 0x5D, "┌", "Select Empire", 0x5F);
-    EXPECT_EQ(RowText(rows, 5, 35, 63), "A-$COMPUTER$-The First Colony");
-    EXPECT_EQ(PcAttrAt(rows, 35, 5), 0x70);
-    EXPECT_EQ(RowText(rows, 6, 35, 48), "C-Carol-Cathay");
-    EXPECT_EQ(PcAttrAt(rows, 35, 6), 0x5F);
+    ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kEmpireList, 0x5D, "┌", 0x5F));
+    EXPECT_EQ(PcAttrAt(rows, list.left, list.top), 0x70);
+    EXPECT_EQ(PcAttrAt(rows, list.left, list.top + 1), 0x5F);
   }
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitForText("Choose Edit Item")) << t.Text();
   {
     const auto rows = t.Cells();
-    ExpectWindow(rows, 23, 5, 0x5D, "┌", "Edit Empire", 0x5F);
-    ExpectWindow(rows, 3, 3, 0x19, "┌", "Choose Edit Item", 0x1F);
-    EXPECT_EQ(RowText(rows, 15, 23, 29), "Spies: ");  // the covert agents go by their new name
-    EXPECT_EQ(PcAttrAt(rows, 23, 15), 0x57);
-    EXPECT_EQ(RowText(rows, 15, 47, 49), "100");
-    EXPECT_EQ(PcAttrAt(rows, 47, 15), 0x5E);
-    EXPECT_EQ(RowText(rows, 3, 3, 6), "Done");
-    EXPECT_EQ(PcAttrAt(rows, 3, 3), 0x70);
+    ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, ValuesWindow("Edit Empire"), 0x5D, "┌", 0x5F));
+    ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kItemMenu, 0x19, "┌", 0x1F));
+    const Region covert = RowOf(kValues, 11);
+    EXPECT_EQ(RowText(rows, covert.top, covert.left, covert.left + 6), "Spies: ");  // the covert agents' new name
+    EXPECT_EQ(PcAttrAt(rows, covert.left, covert.top), 0x57);
+    const int valueCol = kValues.left + kEmpireValueColumn - 1;
+    EXPECT_EQ(RowText(rows, covert.top, valueCol, valueCol + 2), "100");
+    EXPECT_EQ(PcAttrAt(rows, valueCol, covert.top), 0x5E);
+    EXPECT_EQ(RowText(rows, kItemMenu.top, kItemMenu.left, kItemMenu.left + 3), "Done");
+    EXPECT_EQ(PcAttrAt(rows, kItemMenu.left, kItemMenu.top), 0x70);
   }
   const struct {
     int item;
@@ -281,9 +299,10 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
     t.SendKeys(Item(v.item));
     if (v.item == 2) {
       ASSERT_TRUE(t.WaitForText("Edit Info")) << t.Text();
-      ExpectWindow(t.Cells(), 5, 15, 0x19, "┌", "Edit Info", 0x1F);
+      ASSERT_NO_FATAL_FAILURE(ExpectWindow(t.Cells(), kInputWindow, 0x19, "┌", 0x1F));
     }
-    Answer(t, 5, 75, v.prompt, v.value, [&] { return ShowsValue(t, v.item - 1, v.shown); });
+    ASSERT_NO_FATAL_FAILURE(Answer(t, kInputWindow, v.prompt, v.value,
+                                   [&] { return ShowsValue(t, v.item - 1, kEmpireValueColumn, v.shown); }));
   }
 
   // The military and territory editors: two rows each.
@@ -303,10 +322,9 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
     ASSERT_TRUE(t.WaitForText(e.title)) << t.Text();
     for (const auto& [item, prompt, value] : e.rows) {
       t.SendKeys(Item(item));
-      // Counts stand from column 20 of the editor window: screen column 42.
-      Answer(t, 5, 75, prompt, value, [&, row = item - 1, shown = std::string(value)] {
-        return RowText(t.Cells(), 4 + row, 42, 52).rfind(shown, 0) == 0 && !TextHas(t, "[Default = ");
-      });
+      ASSERT_NO_FATAL_FAILURE(Answer(t, kInputWindow, prompt, value, [&, row = item - 1, shown = std::string(value)] {
+        return ShowsValue(t, row, kCountColumn, shown);
+      }));
     }
     t.SendKeys(Item(1));
     ASSERT_TRUE(t.WaitFor([&] { return TextHas(t, "Edit Empire") && !TextHas(t, e.title); })) << t.Text();
@@ -318,15 +336,16 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitForText("C-Carol-Cathay")) << t.Text();
   t.SendKeys("Down Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return ScreenRow(t, 5).find("Carol") != std::string::npos; })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsValue(t, 1, kEmpireValueColumn, "Carol"); })) << t.Text();
   t.SendKeys(Item(17));
   ASSERT_TRUE(t.WaitForText("Are you POSITIVE? [y/N]")) << t.Text();
   t.SendKeys("y");
-  ASSERT_TRUE(t.WaitFor([&] { return ShowsValue(t, 5, "200 Million") && !TextHas(t, "Carol"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsValue(t, 5, kEmpireValueColumn, "200 Million") && !TextHas(t, "Carol"); }))
+      << t.Text();
   t.SendKeys(Item(1));
   ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Edit Empire"); })) << t.Text();
   t.SendKeys("Down Enter");  // "End Program"
-  ASSERT_TRUE(t.WaitFor([&] { return TextHas(t, "Quenlor Full-Editor") && PcAttrAt(t.Cells(), 51, 3) == 0x70; }))
+  ASSERT_TRUE(t.WaitFor([&] { return TextHas(t, "Quenlor Full-Editor") && MainMenuReady(t); }))
       << t.Text();
   t.SendKeys("End Enter");  // "Quit"
   ExpectEndedAndRestored(t, 0);

@@ -1,5 +1,7 @@
 #include "tmux_session.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -195,6 +197,9 @@ void TmuxSession::Resize(int cols, int rows) {
 }
 
 bool TmuxSession::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  // After a fatal failure of the test, every wait fails at once: a helper's failed wait
+  // must not leave each later step to wait out its timeout.
+  if (::testing::Test::HasFatalFailure()) return false;
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
     if (done()) return true;

@@ -45,7 +45,8 @@ class TmuxSession {
   // processes get SIGHUP and the terminal reads nothing more.
   void HangUp();
 
-  // Polls the pane until `done` holds or the timeout passes; returns whether it held.
+  // Polls the pane until `done` holds or the timeout passes; returns whether it held. Once
+  // the test has failed fatally it returns false at once.
   bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
   bool WaitForText(const std::string& needle, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 

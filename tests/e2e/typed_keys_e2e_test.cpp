@@ -6,6 +6,7 @@
 
 #include "game_files.h"
 #include "pane.h"
+#include "shell/main_menu.h"
 #include "tmux_session.h"
 
 namespace qn::e2e {
@@ -13,7 +14,8 @@ namespace {
 
 using namespace expected;
 
-bool BarOn(TmuxSession& t, int col, int row) { return PcAttrAt(t.Cells(), col, row) == 0x70; }
+// Whether the main menu's bar is on item n.
+bool BarOn(TmuxSession& t, int n) { return PcAttrAt(t.Cells(), kMainMenu.left, kMainMenu.top + n - 1) == 0x70; }
 
 // Ctrl-J, then keys whose effect shows; once that shows, the Ctrl-J has been read too.
 void CtrlJThen(TmuxSession& t, const std::string& keys) {
@@ -23,11 +25,11 @@ void CtrlJThen(TmuxSession& t, const std::string& keys) {
 
 TEST(TypedKeysInTmux, CtrlJIsNoEnterAndATypedHouseIsStoredAs0x7F) {
   TmuxSession t(ProgramThenShell(), 80, 25);
-  ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 51, 3); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); })) << t.Text();
 
   // Main menu: Ctrl-J does not choose "Reset Quenlor 6"; the Down after it moves the bar.
   CtrlJThen(t, "Down");
-  ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 51, 4); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 2); })) << t.Text();
   EXPECT_FALSE(TextHas(t, "Reset Quenlor 6?"));
 
   // The reset question: Ctrl-J is no answer; N is.
@@ -35,7 +37,7 @@ TEST(TypedKeysInTmux, CtrlJIsNoEnterAndATypedHouseIsStoredAs0x7F) {
   ASSERT_TRUE(t.WaitForText("Reset Quenlor 6? [y/N]")) << t.Text();
   t.SendKeys("C-j");
   t.SendKeys("n");
-  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Reset Quenlor 6? [y/N]") && BarOn(t, 51, 3); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Reset Quenlor 6? [y/N]") && BarOn(t, 1); })) << t.Text();
 
   // Names editor, Weak Force Name: Ctrl-J inside the line neither ends nor changes it.
   t.SendKeys(Item(2));
@@ -49,7 +51,7 @@ TEST(TypedKeysInTmux, CtrlJIsNoEnterAndATypedHouseIsStoredAs0x7F) {
   ASSERT_TRUE(t.WaitForText("Weak Force Name   : Fab ⌂ Works")) << t.Text();
 
   t.SendKeys(Item(17));  // Quit & Save
-  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Quenlor Names Editor") && BarOn(t, 51, 3); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Quenlor Names Editor") && BarOn(t, 1); })) << t.Text();
   Bytes names = DefaultNamesFile();
   PutCounted(names, names::kWeakForce, "Fab \x7F Works");
   const std::string file = ReadFile(t.dir() + "/QN6REG.DAT");

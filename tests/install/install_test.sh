@@ -23,8 +23,13 @@ run_logged() {
   "$@" >"$work/log" 2>&1 || { cat "$work/log" >&2; fail "$*"; }
 }
 
+# The reason goes into the run's outcomes too (tests/outcomes.sh).
+outcome=$build/test-outcomes/Install.$mode
+mkdir -p "$(dirname "$outcome")"
+rm -f "$outcome"
 skip() {
   echo "SKIPPED: $*"
+  echo "skipped: $*" >"$outcome"
   exit 77
 }
 # The package is made once a build (mode deb) and looked at by the package and lintian modes.

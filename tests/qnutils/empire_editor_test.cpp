@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/game_data.h"
+#include "empire/empire_editor.h"
 #include "empire_test_support.h"
 #include "platform/snapshot.h"
 
@@ -55,22 +56,56 @@ TEST_F(EmpireEditorTest, EmpireListScreen) {
   term.Press(keys::Enter);
   RunToScreen();
   const uint8_t* p = Screen();
-  // The editor window beneath, and the list in its magenta window.
-  EXPECT_EQ(RowText(p, 1, 1, 1), "╔");
-  EXPECT_EQ(AttrAt(p, 1, 1), 0x4C);
-  EXPECT_NE(RowText(p, 1, 2, 39).find("Empire Editor"), std::string::npos);
-  EXPECT_EQ(AttrAt(p, 2, 2), 0x47);
-  EXPECT_EQ(RowText(p, 4, 34, 34), "┌");
-  EXPECT_EQ(AttrAt(p, 34, 4), 0x5D);
-  EXPECT_NE(RowText(p, 4, 35, 75).find("Select Empire"), std::string::npos);
-  EXPECT_EQ(RowText(p, 5, 35, 75), "A-$COMPUTER$-The First Colony            ");
-  EXPECT_EQ(RowText(p, 6, 35, 75), "C-Carol-Cathay                           ");
-  EXPECT_EQ(RowText(p, 7, 35, 75), "D-Dave-Dunmore                           ");
-  EXPECT_EQ(RowText(p, 8, 35, 75), std::string(41, ' '));
-  EXPECT_EQ(AttrAt(p, 35, 5), 0x70);
-  EXPECT_EQ(AttrAt(p, 75, 5), 0x70);
-  EXPECT_EQ(AttrAt(p, 35, 6), 0x5F);
-  EXPECT_EQ(AttrAt(p, 35, 8), 0x57);
+  // The editor window beneath, its menu closed, and the list in its magenta window: the
+  // one test of where they stand.
+  EXPECT_TRUE(PageShows(p, "the empire list", kWholeScreen, R"(
+╔════════════Empire Editor═════════════╗System═══════════════════════╗
+║                                      ║                             ║
+║                                      ║                             ║
+║                                ┌──────────────Select Empire──────────────┐
+║                                │A-$COMPUTER$-The First Colony            │
+║                                │C-Carol-Cathay                           │
+║                                │D-Dave-Dunmore                           │
+║                                │                                         │
+║                                │                                         │
+║                                │                                         │
+║                                │                                         │
+║                                │                                         │
+║                                │                                         │
+║                                │                                         │
+║                                │                                         │
+║                                └─────────────────────────────────────────┘
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+╚══════════════════════════════════════╝═════════════════════════════╝
+
+
+
+
+)"));
+  // i: the title and the items, b: the bar, w: the window's own text colour.
+  EXPECT_TRUE(PageShowsColours(p, "the empire list", WithFrame(kEmpireList),
+                               {{'f', 0x5D}, {'i', 0x5F}, {'w', 0x57}, {'b', 0x70}}, R"(
+fffffffffffffffiiiiiiiiiiiiifffffffffffffff
+fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf
+fiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiif
+fiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiif
+fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf
+fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf
+fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf
+fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf
+fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf
+fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf
+fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf
+fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf
+fffffffffffffffffffffffffffffffffffffffffff
+)"));
+  EXPECT_TRUE(PageShowsColours(p, "the editor window", {1, 1, 3, 2}, {{'f', 0x4C}, {'w', 0x47}}, R"(
+fff
+fww
+)"));
 }
 
 TEST_F(EmpireEditorTest, EndProgramRewritesBothFilesInOrderWithNothingChanged) {
@@ -80,8 +115,8 @@ TEST_F(EmpireEditorTest, EndProgramRewritesBothFilesInOrderWithNothingChanged) {
   app.game.files.inject = [&](FileOp op, std::string_view name) {
     if (op == FileOp::Create) created.emplace_back(name);
     if (op == FileOp::Open && name == "GAMESET.QN") {
-      loadingLine = RowText(m.video.Page(0), 25, 1, 25);
-      loadingAttrs = RowAttrs(m.video.Page(0), 25, 1, 80);
+      loadingLine = RowText(m.video.Page(0), kLoadingRow, 1, 25);
+      loadingAttrs = RowAttrs(m.video.Page(0), kLoadingRow, 1, 80);
     }
     return 0;
   };
@@ -104,15 +139,43 @@ TEST_F(EmpireEditorTest, EditorMenuScreen) {
   OpenEditor();
   RunToScreen();
   const uint8_t* p = Screen();
-  EXPECT_EQ(RowText(p, 2, 59, 59), "╔");
-  EXPECT_EQ(AttrAt(p, 59, 2), 0x19);
-  EXPECT_NE(RowText(p, 2, 60, 78).find("Main Menu"), std::string::npos);
-  EXPECT_EQ(RowText(p, 3, 60, 78), "Select Empire      ");
-  EXPECT_EQ(RowText(p, 4, 60, 70), "End Program");
-  EXPECT_EQ(AttrAt(p, 60, 3), 0x70);
-  EXPECT_EQ(AttrAt(p, 60, 4), 0x1F);
-  EXPECT_EQ(RowText(p, 25), std::string(80, ' '));  // the loading line is gone
-  EXPECT_EQ(AttrAt(p, 1, 25), 0x78);
+  // The loading line is gone from the status line.
+  EXPECT_TRUE(PageShows(p, "the editor's menu", kWholeScreen, R"(
+╔════════════Empire Editor═════════════╗System═══════════════════════╗
+║                                      ║                  ╔═════Main Menu═════╗
+║                                      ║                  ║Select Empire      ║
+║                                      ║                  ║End Program        ║
+║                                      ║                  ║                   ║
+║                                      ║                  ╚═══════════════════╝
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+║                                      ║                             ║
+╚══════════════════════════════════════╝═════════════════════════════╝
+
+
+
+
+)"));
+  EXPECT_TRUE(PageShowsColours(p, "the editor's menu", WithFrame(kEditorMenu),
+                               {{'f', 0x19}, {'i', 0x1F}, {'b', 0x70}}, R"(
+ffffffiiiiiiiiiffffff
+fbbbbbbbbbbbbbbbbbbbf
+fiiiiiiiiiiiiiiiiiiif
+f???????????????????f
+fffffffffffffffffffff
+)"));
+  EXPECT_EQ(AttrAt(p, 1, kLoadingRow), 0x78);
 }
 
 TEST(EmpireEditorStops, AMissingDataFileStopsWithItsMessageInTheLog) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "empire_test_support.h"
+#include "empire/edit_screen.h"
 #include "platform/snapshot.h"
 
 namespace qn {
@@ -49,21 +50,57 @@ TEST(EmpireCountEditors, EachRowEditsItsCountAndPostsTheEditorsNotice) {
   }
 }
 
+// The values window and the menu of each editor, as pictures: the names from the names
+// record, the counts from the count column on.
 TEST(EmpireCountEditors, ScreensShowTheNamesOfTheNamesRecordAndTheCounts) {
   struct Case {
     int editor;
     const char* title;
-    std::vector<std::pair<std::string, std::string>> rows;
+    const char* values;
+    const char* valueColours;  // of the first row
+    const char* menu;
   };
   const Case cases[] = {
-      {kMilitary,
-       "Edit Military",
-       {{"Soldiers", "2500"}, {"Warbirds", "500"}, {"Satellites", "100"}, {"KV Elite Forces", "250"},
-        {"Starships", "15"}}},
-      {kTerritory,
-       "Edit Territory",
-       {{"Markets", "15"}, {"Mines", "15"}, {"Tourist Sites", "15"}, {"Industries", "3"}, {"Cities", "5"},
-        {"Farms", "5"}}},
+      {kMilitary, "Edit Military", R"(
+┌───────────────────Edit Military───────────────────┐
+│Soldiers:          2500                            │
+│Warbirds:          500                             │
+│Satellites:        100                             │
+│KV Elite Forces:   250                             │
+│Starships:         15                              │
+│                                                   │
+│                                                   │
+)",
+       "lllllllllllllllllllvvvvvvvvvvvvvvllllllllllllllllll", R"(
+Done
+Soldiers
+Warbirds
+Satellites
+KV Elite Forces
+Starships
+
+
+)"},
+      {kTerritory, "Edit Territory", R"(
+┌──────────────────Edit Territory───────────────────┐
+│Markets:           15                              │
+│Mines:             15                              │
+│Tourist Sites:     15                              │
+│Industries:        3                               │
+│Cities:            5                               │
+│Farms:             5                               │
+│                                                   │
+)",
+       "lllllllllllllllllllvvvvvvvvvvvvllllllllllllllllllll", R"(
+Done
+Markets
+Mines
+Tourist Sites
+Industries
+Cities
+Farms
+
+)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -75,21 +112,12 @@ TEST(EmpireCountEditors, ScreensShowTheNamesOfTheNamesRecordAndTheCounts) {
     run.Item(c.editor);
     run.RunToScreen();
     const uint8_t* p = run.Screen();
-    EXPECT_NE(RowText(p, 4, 23, 73).find(c.title), std::string::npos);
-    EXPECT_EQ(AttrAt(p, 22, 4), 0x5D);
-    EXPECT_EQ(RowText(p, 3, 3, 20), "Done              ");
-    EXPECT_EQ(AttrAt(p, 3, 3), 0x70);
-    for (std::size_t i = 0; i < c.rows.size(); ++i) {
-      const int row = 5 + static_cast<int>(i);
-      const std::string label = c.rows[i].first + ": ";
-      const std::string value = c.rows[i].second;
-      EXPECT_EQ(RowText(p, row, 23, 22 + static_cast<int>(label.size())), label);
-      EXPECT_EQ(AttrAt(p, 23, row), 0x57);
-      // Values from column 20 of the window, screen column 42.
-      EXPECT_EQ(RowText(p, row, 42, 41 + static_cast<int>(value.size()) + 10), value + std::string(10, ' '));
-      EXPECT_EQ(AttrAt(p, 42, row), 0x5E);
-      EXPECT_EQ(RowText(p, 4 + static_cast<int>(i), 3, 2 + static_cast<int>(c.rows[i].first.size())), c.rows[i].first);
-    }
+    const Region values = WithFrame(ValuesWindow(c.title));
+    EXPECT_TRUE(PageShows(p, c.title, {values.left, values.top, values.right, values.top + 7}, c.values));
+    EXPECT_TRUE(PageShowsColours(p, c.title, RowOf(Inside(ValuesWindow(c.title)), 1), {{'l', 0x57}, {'v', 0x5E}},
+                                 c.valueColours));
+    const Region menu = Inside(kItemMenu);
+    EXPECT_TRUE(PageShows(p, "the item menu", {menu.left, menu.top, menu.right, menu.top + 7}, c.menu));
   }
 }
 

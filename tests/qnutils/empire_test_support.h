@@ -22,6 +22,15 @@ using namespace expected;
 using testing_support::ReadBytes;
 using testing_support::TempDir;
 using testing_support::WriteBytes;
+// Screens as pictures, places from the screens' headers.
+using testing_support::Inside;
+using testing_support::kWholeScreen;
+using testing_support::Legend;
+using testing_support::PageShows;
+using testing_support::PageShowsColours;
+using testing_support::Region;
+using testing_support::RowOf;
+using testing_support::WithFrame;
 
 // Slot ids after a reset: the computer empire in 'A', every other slot empty.
 inline std::array<int32_t, 25> ResetSlotIds() {

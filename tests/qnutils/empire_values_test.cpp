@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "empire_test_support.h"
+#include "empire/edit_screen.h"
+#include "empire/empire_screen.h"
 #include "platform/snapshot.h"
 
 namespace qn {
@@ -93,13 +95,13 @@ TEST(EmpireNotices, TheTextNamesTheItemAndTheEmpireAsItIsNowAndKeeps80Characters
   }
 }
 
-// The display from column 23, row 5 of the screen: labels at its column 1, values at
-// its column 25 (screen column 47), the window 51 columns wide (to screen column 73).
-constexpr int kLabelCol = 23, kValueCol = 47, kRightCol = 73, kTopRow = 5;
+// The values window's text area, and a value row of it from the value column on.
+constexpr Region kValues = Inside(ValuesWindow(""));
+constexpr Region Value(int row) { return RowOf(kValues, row, kEmpireValueColumn); }
 
-std::string ValueCells(const uint8_t* p, int row) { return RowText(p, kTopRow + row - 1, kValueCol, kRightCol); }
-std::string Padded(const std::string& s) { return s + std::string(static_cast<std::size_t>(27) - s.size(), ' '); }
-
+// The one test of where the edit screen's windows stand and what they show: a layout
+// change fails here, with a picture of the difference. The others read places from the
+// screens' headers.
 TEST_F(EmpireEditorTest, EditScreenShowsLabelsValuesAndTheMenuCutTo17Characters) {
   // A 30-character user name and a 10-digit population do not fit the 27 columns after
   // the value column: they are cut at the window's edge instead of spilling over the
@@ -113,39 +115,59 @@ TEST_F(EmpireEditorTest, EditScreenShowsLabelsValuesAndTheMenuCutTo17Characters)
   RunToScreen();
   const uint8_t* p = Screen();
 
-  EXPECT_EQ(RowText(p, 4, 22, 22), "┌");
-  EXPECT_EQ(AttrAt(p, 22, 4), 0x5D);
-  EXPECT_NE(RowText(p, 4, 23, 73).find("Edit Empire"), std::string::npos);
-  const char* labels[] = {"UserName: ", "Name: ",         "Score: ", "Turns: ",        "Population: ",
-                          "Tax Rate: ", "Credits: ",      "Bank Credits: ", "Food: ", "Attacks Left: ",
-                          "Intelligence Agents: ", "CommandBase: ", "Total Turns: "};
-  for (int row = 1; row <= 13; ++row) {
-    const std::string label = labels[row - 1];
-    EXPECT_EQ(RowText(p, kTopRow + row - 1, kLabelCol, kLabelCol + static_cast<int>(label.size()) - 1), label) << row;
-    EXPECT_EQ(AttrAt(p, kLabelCol, kTopRow + row - 1), 0x57) << row;
-    EXPECT_EQ(AttrAt(p, kValueCol, kTopRow + row - 1), 0x5E) << row;
-  }
-  EXPECT_EQ(ValueCells(p, 1), "ABCDEFGHIJKLMNOPQRSTUVWXYZ1");
-  EXPECT_EQ(ValueCells(p, 2), Padded("The First Colony"));
-  EXPECT_EQ(ValueCells(p, 3), Padded("-2147483648"));
-  EXPECT_EQ(ValueCells(p, 4), Padded("5"));
-  EXPECT_EQ(ValueCells(p, 5), Padded("1234567890 Million"));
-  EXPECT_EQ(ValueCells(p, 6), Padded("10"));
-  EXPECT_EQ(ValueCells(p, 10), Padded("2"));
-  EXPECT_EQ(ValueCells(p, 11), Padded("100"));
-  EXPECT_EQ(ValueCells(p, 13), Padded("16"));
-  EXPECT_EQ(AttrAt(p, kRightCol, kTopRow + 13), 0x57);  // below the values: the window's own
+  EXPECT_TRUE(PageShows(p, "the edit screen", kWholeScreen, R"(
+╔════════════Empire Editor═════════════╗System═══════════════════════╗
+║┌─Choose Edit Item─┐                  ║                             ║
+║│Done              │                  ║                             ║
+║│UserName          │┌────────────────────Edit Empire────────────────────┐─┐
+║│Name              ││UserName:               ABCDEFGHIJKLMNOPQRSTUVWXYZ1│ │
+║│Score             ││Name:                   The First Colony           │ │
+║│Turns             ││Score:                  -2147483648                │ │
+║│Population        ││Turns:                  5                          │ │
+║│Tax Rate          ││Population:             1234567890 Million         │ │
+║│Credits           ││Tax Rate:               10                         │ │
+║│Bank Credits      ││Credits:                0                          │ │
+║│Food              ││Bank Credits:           0                          │ │
+║│Attacks Left Toda ││Food:                   10000                      │ │
+║│Intelligence Agen ││Attacks Left:           2                          │ │
+║│Command Base      ││Intelligence Agents:    100                        │ │
+║│Total Turns Playe ││CommandBase:            10                         │─┘
+║│Military          ││Total Turns:            16                         │
+║└──────────────────┘│                                                   │
+║                    │                                                   │
+║                    │                                                   │
+╚════════════════════└───────────────────────────────────────────────────┘
 
-  // The item menu: 18 columns, so long items lose their last letter; the bar on "Done".
-  EXPECT_NE(RowText(p, 2, 3, 20).find("Choose Edit Item"), std::string::npos);
-  EXPECT_EQ(RowText(p, 3, 3, 20), "Done              ");
-  EXPECT_EQ(AttrAt(p, 3, 3), 0x70);
-  EXPECT_EQ(AttrAt(p, 3, 4), 0x1F);
-  EXPECT_EQ(RowText(p, 4, 3, 20), "UserName          ");
-  EXPECT_EQ(RowText(p, 13, 3, 20), "Attacks Left Toda ");
-  EXPECT_EQ(RowText(p, 14, 3, 20), "Intelligence Agen ");
-  EXPECT_EQ(RowText(p, 16, 3, 20), "Total Turns Playe ");
-  EXPECT_EQ(RowText(p, 17, 3, 20), "Military          ");
+
+
+
+)"));
+  // Labels light grey and values yellow on magenta, the bar on "Done".
+  EXPECT_TRUE(PageShowsColours(p, "the values", WithFrame(ValuesWindow("")),
+                               {{'f', 0x5D}, {'t', 0x5F}, {'l', 0x57}, {'v', 0x5E}}, R"(
+ffffffffffffffffffffftttttttttttfffffffffffffffffffff
+fllllllllllllllllllllllllvvvvvvvvvvvvvvvvvvvvvvvvvvvf
+fllllllllllllllllllllllllvvvvvvvvvvvvvvvvvvvvvvvvvvlf
+fllllllllllllllllllllllllvvvvvvvvvvvvvvvvvvvvvllllllf
+fllllllllllllllllllllllllvvvvvvvvvvvllllllllllllllllf
+fllllllllllllllllllllllllvvvvvvvvvvvvvvvvvvvvvvvvvvvf
+fllllllllllllllllllllllllvvvvvvvvvvvvlllllllllllllllf
+fllllllllllllllllllllllllvvvvvvvvvvvllllllllllllllllf
+fllllllllllllllllllllllllvvvvvvvvvvvllllllllllllllllf
+fllllllllllllllllllllllllvvvvvvvvvvvvvvvllllllllllllf
+fllllllllllllllllllllllllvvvvvvvvvvvllllllllllllllllf
+fllllllllllllllllllllllllvvvvvvvvvvvvvllllllllllllllf
+fllllllllllllllllllllllllvvvvvvvvvvvvlllllllllllllllf
+fllllllllllllllllllllllllvvvvvvvvvvvvlllllllllllllllf
+flllllllllllllllllllllllllllllllllllllllllllllllllllf
+flllllllllllllllllllllllllllllllllllllllllllllllllllf
+flllllllllllllllllllllllllllllllllllllllllllllllllllf
+fffffffffffffffffffffffffffffffffffffffffffffffffffff
+)"));
+  EXPECT_TRUE(PageShowsColours(p, "the item menu", RowOf(Inside(kItemMenu), 1), {{'b', 0x70}, {'i', 0x1F}},
+                               "bbbbbbbbbbbbbbbbbb"));
+  EXPECT_TRUE(PageShowsColours(p, "the item menu", RowOf(Inside(kItemMenu), 2), {{'b', 0x70}, {'i', 0x1F}},
+                               "iiiiiiiiiiiiiiiiii"));
 }
 
 TEST_F(EmpireEditorTest, AfterAnEditTheDisplayShowsTheNewValueAndTheBarStaysOnTheItem) {
@@ -159,12 +181,21 @@ TEST_F(EmpireEditorTest, AfterAnEditTheDisplayShowsTheNewValueAndTheBarStaysOnTh
   Line("50");
   RunToScreen();
   const uint8_t* p = Screen();
-  EXPECT_EQ(ValueCells(p, 3), Padded("5"));  // the rest of 1234567 is wiped
-  EXPECT_EQ(ValueCells(p, 6), Padded("50"));
-  EXPECT_EQ(RowText(p, 9, 3, 10), "Tax Rate");
-  EXPECT_EQ(AttrAt(p, 3, 9), 0x70);
-  EXPECT_EQ(AttrAt(p, 3, 3), 0x1F);
-  EXPECT_EQ(AttrAt(p, 3, 6), 0x1F);
+  EXPECT_TRUE(PageShows(p, "the score", Value(3), "5"));  // the rest of 1234567 is wiped
+  EXPECT_TRUE(PageShows(p, "the tax rate", Value(6), "50"));
+  const Region menu = Inside(kItemMenu);
+  EXPECT_TRUE(PageShows(p, "item 7", RowOf(menu, 7), "Tax Rate"));
+  const Legend bar{{'b', 0x70}, {'i', 0x1F}};
+  EXPECT_TRUE(PageShowsColours(p, "the bar", {menu.left, menu.top, menu.left, menu.top + 7}, bar, R"(
+i
+i
+i
+i
+i
+i
+b
+i
+)"));
 }
 
 TEST_F(EmpireEditorTest, PromptsShowTheCurrentValueInTheInputWindow) {
@@ -178,6 +209,7 @@ TEST_F(EmpireEditorTest, PromptsShowTheCurrentValueInTheInputWindow) {
       {12, "Set New # of Intelligence Agents [Default = 100]: "},
       {13, "Set New CommandBase %% [Default = 10]: "},
   };
+  const Region input = Inside(kInputWindow);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prompt);
     GameRun run;
@@ -186,11 +218,10 @@ TEST_F(EmpireEditorTest, PromptsShowTheCurrentValueInTheInputWindow) {
     run.Item(c.item);
     run.RunToScreen();
     const uint8_t* p = run.Screen();
-    EXPECT_NE(RowText(p, 14, 5, 75).find("Edit Info"), std::string::npos);
-    EXPECT_EQ(AttrAt(p, 4, 14), 0x19);
-    EXPECT_EQ(RowText(p, 15, 5, 4 + static_cast<int>(c.prompt.size())), c.prompt);
-    EXPECT_EQ(AttrAt(p, 5, 15), 0x17);
-    EXPECT_EQ(run.term.lastFrame().cursorCol, 5 + static_cast<int>(c.prompt.size()));
+    EXPECT_NE(run.Row(input.top - 1, input.left, input.right).find("Edit Info"), std::string::npos);
+    EXPECT_TRUE(PageShows(p, "the prompt", RowOf(input, 1), c.prompt));
+    EXPECT_EQ(AttrAt(p, input.left, input.top), 0x17);
+    EXPECT_EQ(run.term.lastFrame().cursorCol, input.left + static_cast<int>(c.prompt.size()));
   }
 }
 

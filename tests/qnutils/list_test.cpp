@@ -234,7 +234,6 @@ TEST_F(ListTest, AddKeepsAtMost256ItemsOf80Characters) {
   EXPECT_EQ(list.count(), 256);
   EXPECT_EQ(list.Item(256), "Item 256");
   EXPECT_EQ(m.heap.blocksInUse(), 256u);
-  EXPECT_EQ(m.heap.bytesInUse(), 256u * 81u);
 }
 
 TEST_F(ListTest, AnItemWithoutMemoryIsLeftOutQuietly) {

@@ -3,6 +3,10 @@
 // name can neither pass for another entry nor hide one.
 #include <gtest/gtest.h>
 
+#include "config/names_editor.h"
+#include "empire/edit_screen.h"
+#include "empire/empire_editor.h"
+#include "empire/empire_screen.h"
 #include "empire_test_support.h"
 
 namespace qn {
@@ -46,13 +50,16 @@ TEST_F(EmpireEditorTest, EntriesOfSelectEmpireShowNamesAsTheyAre) {
   RunToScreen();
 
   const uint8_t* p = Screen();
-  EXPECT_EQ(RowText(p, 5, 35, 74), "A-$COMPUTER$-The First Colony           ");
-  EXPECT_EQ(RowText(p, 6, 35, 74), "B-♪A-$COMPUTER$-The First Colony-Forgery");
-  EXPECT_EQ(RowText(p, 7, 35, 74), "C-Li◙ne-Lost                            ");
-  EXPECT_EQ(RowText(p, 8, 35, 74), "D-Bob◘◘◘Eve-Eden                        ");
-  EXPECT_EQ(RowText(p, 9, 35, 74), "E-Erin-Elm                              ");
-  EXPECT_EQ(RowText(p, 10, 35, 74), std::string(40, ' '));
-  EXPECT_EQ(AttrAt(p, 35, 6), 0x5F);  // the forged row is slot B's, not a second bar
+  const Region list = Inside(kEmpireList);
+  EXPECT_TRUE(PageShows(p, "the list", {list.left, list.top, list.right, list.top + 5}, R"(
+A-$COMPUTER$-The First Colony
+B-♪A-$COMPUTER$-The First Colony-Forgery
+C-Li◙ne-Lost
+D-Bob◘◘◘Eve-Eden
+E-Erin-Elm
+
+)"));
+  EXPECT_EQ(AttrAt(p, list.left, list.top + 1), 0x5F);  // the forged row is slot B's, not a second bar
 }
 
 TEST_F(EmpireEditorTest, EditScreenValuesAndPromptDefaultShowNamesAsTheyAre) {
@@ -64,14 +71,14 @@ TEST_F(EmpireEditorTest, EditScreenValuesAndPromptDefaultShowNamesAsTheyAre) {
   RunToScreen();
 
   const uint8_t* p = Screen();
-  // The values window's text area starts in column 23 of row 5, the values in column 47.
-  EXPECT_EQ(RowText(p, 5, 23, 58), "UserName:               Bob◘◘◘Eve   ");
-  EXPECT_EQ(RowText(p, 6, 23, 58), "Name:                   Ha♪◙ven     ");
-  EXPECT_EQ(RowText(p, 7, 23, 29), "Score: ");
-  // The input window's text area starts in column 5 of row 15.
-  EXPECT_EQ(RowText(p, 15, 5, 5 + 39), "Set New UserName [Default = Bob◘◘◘Eve]: ");
-  EXPECT_EQ(term.lastFrame().cursorCol, 5 + 40);  // typing starts after the prompt
-  EXPECT_EQ(term.lastFrame().cursorRow, 15);
+  const Region values = Inside(ValuesWindow(""));
+  EXPECT_TRUE(PageShows(p, "the user name", RowOf(values, 1, kEmpireValueColumn), "Bob◘◘◘Eve"));
+  EXPECT_TRUE(PageShows(p, "the empire name", RowOf(values, 2, kEmpireValueColumn), "Ha♪◙ven"));
+  EXPECT_TRUE(PageShows(p, "the score's label", {values.left, values.top + 2, values.left + 6, values.top + 2}, "Score:"));
+  const Region input = Inside(kInputWindow);
+  EXPECT_TRUE(PageShows(p, "the prompt", RowOf(input, 1), "Set New UserName [Default = Bob◘◘◘Eve]: "));
+  EXPECT_EQ(term.lastFrame().cursorCol, input.left + 40);  // typing starts after the prompt
+  EXPECT_EQ(term.lastFrame().cursorRow, input.top);
 }
 
 TEST_F(EmpireEditorTest, CovertAgentsLabelShowsItsNameAsItIs) {
@@ -82,9 +89,12 @@ TEST_F(EmpireEditorTest, CovertAgentsLabelShowsItsNameAsItIs) {
   PickEntry(2);
   RunToScreen();
   const uint8_t* p = Screen();
-  EXPECT_EQ(RowText(p, 15, 23, 29), "♪Spies:");
-  EXPECT_EQ(RowText(p, 14, 23, 36), "Attacks Left: ");
-  EXPECT_EQ(RowText(p, 16, 23, 35), "CommandBase: ");
+  const Region values = Inside(ValuesWindow(""));
+  EXPECT_TRUE(PageShows(p, "labels 10 to 12", {values.left, values.top + 9, values.left + 13, values.top + 11}, R"(
+Attacks Left:
+♪Spies:
+CommandBase:
+)"));
 }
 
 TEST(NamesEditorGlyphs, ListingAndPromptShowNamesAsTheyAre) {
@@ -97,12 +107,16 @@ TEST(NamesEditorGlyphs, ListingAndPromptShowNamesAsTheyAre) {
   Pick(run.term, 4);  // Offensive Force Name: the prompt, then the string window waits for a line
   run.RunUntilWaiting();
 
-  // Rows 2 to 4 lie under the string window.
-  EXPECT_EQ(run.Row(5, 2, 36), "Offensive Name    : Hawks◘◘◘◘◘Doves");
-  EXPECT_EQ(run.Row(6, 2, 34), "Defensive Name    : Spice◙Marines");
-  EXPECT_EQ(run.Row(7, 2, 36), "Strong Force Name : KV Elite Forces");
-  // The prompt in the edit window, whose text area starts in column 10 of row 15.
-  EXPECT_EQ(run.Row(15, 10).find("Set New Offensive Force Name [Default = Hawks◘◘◘◘◘Doves]: "), 0u) << run.Row(15);
+  // Rows 1 to 3 lie under the string window.
+  const Region names = Inside(kNamesWindow);
+  EXPECT_TRUE(PageShows(run.screen(), "names 4 to 6", {names.left, names.top + 3, names.left + 34, names.top + 5}, R"(
+Offensive Name    : Hawks◘◘◘◘◘Doves
+Defensive Name    : Spice◙Marines
+Strong Force Name : KV Elite Forces
+)"));
+  const Region prompt = Inside(kNamesPrompt);
+  EXPECT_EQ(run.Row(prompt.top, prompt.left).find("Set New Offensive Force Name [Default = Hawks◘◘◘◘◘Doves]: "), 0u)
+      << run.Row(prompt.top);
 }
 
 }  // namespace

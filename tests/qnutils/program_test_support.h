@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "data_test_support.h"
+#include "screen_picture.h"
 #include "platform/headless_terminal.h"
 #include "platform/machine.h"
 #include "platform/snapshot.h"

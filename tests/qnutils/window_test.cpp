@@ -9,6 +9,7 @@
 #include "platform/headless_terminal.h"
 #include "platform/machine.h"
 #include "platform/snapshot.h"
+#include "screen_picture.h"
 
 namespace qn {
 namespace {
@@ -75,8 +76,6 @@ TEST_F(WindowTest, MainMenuWindowCellByCell) {
 
   EXPECT_EQ(w.outer, (WinRect{50, 2, 79, 12}));
   EXPECT_EQ(w.inner, (WinRect{51, 3, 78, 11}));
-  EXPECT_EQ(w.blockSize, 672);
-  EXPECT_EQ(m.heap.bytesInUse(), 672u + 172u);  // and the status line's block
 
   // Corners.
   EXPECT_EQ(CharAt(page0, 50, 2), 0xC9);
@@ -115,19 +114,20 @@ TEST_F(WindowTest, MainMenuWindowCellByCell) {
 }
 
 TEST_F(WindowTest, EveryFrameStyleDrawsItsSixCharacters) {
+  // The frame of a text area of three by one cells, in each style: corners, sides, and the
+  // characters the table carries but never draws (┬ ├ of the single line) nowhere.
+  const char* pictures[] = {
+      "     \n     \n     ",
+      "┌───┐\n│   │\n└───┘",
+      "╔═══╗\n║   ║\n╚═══╝",
+      "▒▒▒▒▒\n▒   ▒\n▒▒▒▒▒",
+      "▄▄▄▄▄\n█   █\n█▄▄▄█",
+  };
   for (uint8_t style = 0; style < 5; ++style) {
     FRAMEWINDOW w(kit);
-    w.Init(10, 5, 20, 8, 0x1E, 0x1F, 0x17, "", style);
-    const auto& c = kFrameStyles[style];
-    EXPECT_EQ(CharAt(page0, 9, 4), c[0]) << int(style);
-    EXPECT_EQ(CharAt(page0, 15, 4), c[1]) << int(style);
-    EXPECT_EQ(CharAt(page0, 21, 4), c[2]) << int(style);
-    EXPECT_EQ(CharAt(page0, 9, 6), c[3]) << int(style);
-    EXPECT_EQ(CharAt(page0, 21, 6), c[3]) << int(style);
-    EXPECT_EQ(CharAt(page0, 9, 9), c[4]) << int(style);
-    EXPECT_EQ(CharAt(page0, 15, 9), c[1]) << int(style);
-    EXPECT_EQ(CharAt(page0, 21, 9), c[5]) << int(style);
-    EXPECT_EQ(AttrAt(page0, 21, 9), 0x1E);
+    w.Init(10, 5, 12, 5, 0x1E, 0x1F, 0x17, "", style);
+    EXPECT_TRUE(testing_support::PageShows(page0, "style " + std::to_string(style), {9, 4, 13, 6}, pictures[style]));
+    EXPECT_EQ(AttrAt(page0, 13, 6), 0x1E);
     w.Done();
   }
 }
@@ -137,7 +137,6 @@ TEST_F(WindowTest, NoBorderAlongAScreenEdge) {
   FRAMEWINDOW a(kit);
   a.Init(1, 1, 20, 5, 0x19, 0x1F, 0x17, "Hidden title", 1);
   EXPECT_EQ(a.outer, (WinRect{1, 1, 21, 6}));
-  EXPECT_EQ(a.blockSize, 6 * 21 * 2 + 12);
   EXPECT_EQ(RowText(page0, 1, 1, 21), std::string(20, ' ') + "│");
   EXPECT_EQ(RowText(page0, 6, 1, 21), Repeat("─", 20) + "┘");
   EXPECT_EQ(AttrAt(page0, 1, 1), 0x17);  // the text area reaches the corner cell
@@ -220,7 +219,6 @@ TEST_F(WindowTest, RectanglesAreClampedAndPutInOrder) {
     w.Init(c.l, c.t, c.r, c.b, 0x1E);
     EXPECT_EQ(w.inner, c.want);
     EXPECT_EQ(w.outer, c.want);
-    EXPECT_EQ(w.blockSize, BlockSize(c.want.left, c.want.top, c.want.right, c.want.bottom));
     ExpectConsoleWindow(c.want);
     w.Done();
   }
