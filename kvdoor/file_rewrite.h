@@ -7,12 +7,6 @@
 
 namespace qn::kvdoor {
 
-enum class RewriteResult {
-  kWritten,
-  kCannotCreate,  // the file could not be created or opened for writing
-  kWriteFailed,   // opened, but not every byte reached the disk
-};
-
 // Makes the file at `path` hold exactly `bytes`, the way dosfs::Rewrite
 // does: usually a new file beside it renamed over it, with the old file's
 // owner, group and permission bits; in place where that would change the
@@ -24,6 +18,8 @@ enum class RewriteResult {
 // process may not write to, one without any write permission bit (DOS's
 // read-only attribute, which bound root too), and anything that is not a
 // regular file (a folder, a device, a pipe).
-RewriteResult RewriteWholeFile(const std::string& path, std::string_view bytes);
+//
+// Returns 0 when the file holds the bytes, else the system's reason (an errno value).
+int RewriteWholeFile(const std::string& path, std::string_view bytes);
 
 }  // namespace qn::kvdoor

@@ -28,14 +28,16 @@ void PrintHelp(Messages& out) {
   out.Line("  line 7: Time limit (in minutes; -1=no limit)");
   out.Line("KVDOOR 3.1 can take a command line argument being the setup file");
   out.Line("to replace SETUP.KV.  This may be useful for multinode systems.");
-  out.Line("To use this option, run KVDOOR -f " + std::string(kOpenQuote) + "filename" + std::string(kCloseQuote) +
-           " (-f must be the FIRST");
+  out.Line("To use this option, run KVDOOR -f " + WithGuillemets("filename") + " (-f must be the FIRST");
   out.Line("argument, and the filename must the be SECOND argument, separated");
   out.Line("by a space.)");
 }
 
+// The DOS forms, and the forms a Unix user types: these must never run a
+// conversion, which would replace the door file of a caller who is playing.
 bool IsHelp(const std::string& arg) {
-  return EqualsIgnoringCase(arg, "HELP") || arg == "?" || arg == "-?" || arg == "/?";
+  return EqualsIgnoringCase(arg, "HELP") || arg == "?" || arg == "-?" || arg == "/?" ||
+         EqualsIgnoringCase(arg, "--help") || EqualsIgnoringCase(arg, "-h");
 }
 
 }  // namespace
@@ -48,34 +50,40 @@ int Run(const std::vector<std::string>& args, Messages& out) {
     PrintHelp(out);
     return 0;
   }
+  if (EqualsIgnoringCase(mode, "--version")) {
+    out.Line(std::string("kvdoor ") + KVDOOR_VERSION);
+    return 0;
+  }
 
-  std::string reportName = kSetupFileName;
-  std::string openedName = kSetupFileName;
-  std::unique_ptr<DosTextFile> setupFile;
+  // A -f file that cannot be opened ends the run: on a multi-node BBS, SETUP.KV in
+  // its place would name another node's drop file, and so another caller.
+  std::string setupName = kSetupFileName;
   if (EqualsIgnoringCase(mode, "-f")) {
     if (!second) {
-      out.Line("ERROR:  KVDOOR -f " + std::string(kOpenQuote) + "filename" + std::string(kCloseQuote));
+      out.Line("ERROR:  KVDOOR -f " + WithGuillemets("filename"));
       out.Line("Missing filename");
+      out.Reason("-f needs the name of a setup file after it");
       return 1;
     }
-    reportName = *second;
-    setupFile = DosTextFile::Open(*second);
-    if (setupFile) openedName = *second;
+    setupName = *second;
   }
-  if (!setupFile) setupFile = DosTextFile::Open(kSetupFileName);
+  int openError = 0;
+  std::unique_ptr<DosTextFile> setupFile = OpenSetupFile(setupName, openError);
 
   out.Line();
   out.Line("KVDOOR 3.1");
   if (!setupFile) {
-    out.Line("File not found:  " + reportName + ".");
+    out.Line("File not found:  " + Shown(setupName) + ".");
     out.Line("Please run your game installation program.");
+    out.Reason("cannot open the setup file " + Shown(setupName) + ": " + SystemError(openError));
     return 1;
   }
 
   const SetupValues setup = ReadSetup(*setupFile);
   if (setupFile->failed()) {
     // Lines lost to a failing disk would point the conversion at the wrong lines.
-    out.Line("Error reading setup file:  " + openedName);
+    out.Line("Error reading setup file:  " + Shown(setupName));
+    out.Reason("cannot read the setup file " + Shown(setupName) + ": " + SystemError(setupFile->readError()));
     return 1;
   }
   setupFile.reset();
@@ -87,12 +95,13 @@ int Run(const std::vector<std::string>& args, Messages& out) {
   } else if (EqualsIgnoringCase(mode, "GTUSER")) {
     end = ConvertGtUser(setup.doorFilePath, second, door, out);
   } else {
-    end = ConvertLineMapped(setup, door, out);
+    end = ConvertLineMapped(setupName, setup, door, out);
   }
   if (end) return *end;
 
-  if (WriteDoorFile(door) != DoorFileResult::kWritten) {
+  if (const int error = WriteDoorFile(door)) {
     out.Line("Unable to write to DOORFILE.KV, aborting.");
+    out.Reason(std::string("cannot write ") + kDoorFileName + ": " + SystemError(error));
     return 1;
   }
   out.Line("Done!");

@@ -6,6 +6,10 @@
 
 namespace qn::kvdoor {
 
+std::unique_ptr<DosTextFile> OpenSetupFile(const std::string& name, int& error) {
+  return DosTextFile::Open(name, &error);
+}
+
 SetupValues ReadSetup(DosTextFile& file) {
   SetupValues setup;
   std::string piece;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qn::kvdoor {
@@ -21,6 +22,11 @@ struct SetupValues {
   int32_t comLine = 0;
   int32_t timeLine = 0;      // line 9; anything after it is ignored
 };
+
+// The one place a setup file (SETUP.KV or the -f file) is opened, so that whatever
+// decides whether a setup file may be trusted is decided here for every mode.
+// Nothing when it cannot be opened; `error` then holds the system's reason.
+std::unique_ptr<DosTextFile> OpenSetupFile(const std::string& name, int& error);
 
 // Reads the first nine lines. A line longer than a piece is read in pieces,
 // each taking one line's place; lines the file does not have read as 0.

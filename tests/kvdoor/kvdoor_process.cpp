@@ -96,7 +96,7 @@ ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args
   int outPipe[2], errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_t child = -1;
-  if (!options.umask && !options.fileSizeLimit && !options.user) {
+  if (!options.umask && !options.fileSizeLimit && !options.addressSpaceLimit && !options.user) {
     child = qn::test::Spawn(argv_strings, options.env,
                             qn::test::SpawnFiles()
                                 .Open(0, "/dev/null", O_RDONLY)
@@ -118,6 +118,10 @@ ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args
       ::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), static_cast<rlim_t>(*options.fileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (options.addressSpaceLimit) {
+      rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
     // Opened before the user changes: another user may not reach the build tree (a
     // clone in a private folder), yet runs the program all the same.

@@ -75,6 +75,38 @@ TEST_F(PlantedFiles, ALinkOfAnotherMemberIsNotWrittenThrough) {
   }
 }
 
+// A file KVDOOR may not read or write: the usual message on standard output, and on
+// standard error the file and the system's reason, for the sysop's log.
+TEST_F(PlantedFiles, AFileThatMayNotBeUsedIsNamedWithTheSystemsReason) {
+  const struct {
+    const char* file;  // belongs to root, mode 0600
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"SETUP.KV", kBanner + "File not found:  SETUP.KV.\nPlease run your game installation program.\n",
+       "kvdoor: cannot open the setup file SETUP.KV: Permission denied\n"},
+      {"BBS.DAT",
+       kBanner + "File not found:  BBS.DAT\nSETUP.KV claims that it is your door file.\nHave you run the game's setup program?\n",
+       "kvdoor: cannot open the drop file BBS.DAT (line 1 of SETUP.KV): Permission denied\n"},
+      {"DOORFILE.KV", kCannotWrite, "kvdoor: cannot write DOORFILE.KV: Permission denied\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir game;
+    WriteCallerSource(game);
+    game.Write("DOORFILE.KV", kPreviousDoor);
+    Own(game.path(), kGameOwner, kMembersGroup, 02775);
+    Own(game / c.file, 0, 0, 0600);
+    ProcessOptions options;
+    options.user = RunAsUser{kSysopUser, {kMembersGroup}};
+    const ProcessResult result = RunKvdoor(game, {}, options);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(game.Read("DOORFILE.KV"), kPreviousDoor);
+  }
+}
+
 // A FIFO with no writer in place of a file KVDOOR reads: the usual message at once.
 TEST(PlantedFifo, AFileToReadThatIsAFifoFailsAtOnce) {
   const struct {
