@@ -29,6 +29,8 @@ add_custom_target(man_pages ALL DEPENDS ${QN_MAN_GZ})
 install(FILES ${QN_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(DIRECTORY kvdoor/presets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kvdoor/presets)
+# The door command a BBS runs for the game: one caller at a time, then the game.
+install(PROGRAMS kvdoor/kvdoor-door DESTINATION ${CMAKE_INSTALL_DATADIR}/kvdoor)
 
 # The Debian package: its maintainer must be a real person or team, so there is no
 # default; cpack -G DEB stops with a message when none was given.

@@ -3,13 +3,16 @@
 // An input is parts between lines "%%": the first holds the arguments, one a line; each
 // further part is a file, its first line the name (a name ending in "/" makes a folder;
 // "/" also leads into folders), the rest its bytes. The run must end with exit code 0 or
-// 1; with "Done!" exactly DOORFILE.KV (in whatever case it had) is new, and holds the
-// seven lines the game reads, numbers as "%-8ld"; without it nothing in the folder changes.
+// 1, with a reason on standard error exactly when it is 1, and nothing printed holds a
+// control byte but the line end; with "Done!" exactly DOORFILE.KV (in whatever case it
+// had) is new, and holds the seven lines the game reads, the name without a CR, numbers as
+// "%-8ld"; without it nothing in the folder changes.
 //
 // KVDOOR works in the current directory, so the process moves into a scratch folder of
 // its own once: libFuzzer must be given absolute paths (scripts/fuzz.sh does). Inputs
 // that would lead the run out of that folder (an absolute path or ".." in a file or an
 // argument: /dev/zero never ends) are skipped, so nothing outside it is read or written.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -89,6 +92,8 @@ void CheckDoorFile(const std::string& bytes) {
     lines.push_back(bytes.substr(start, lf - 1 - start));
   }
   if (lines.size() != 7 || start != bytes.size()) Fail("the door file is not seven lines", bytes);
+  // A lone CR would end the name's line early for a reader that ends lines at CR.
+  if (lines[0].find('\r') != std::string::npos) Fail("a CR in the door file's name", bytes);
   long values[6];
   for (int i = 0; i < 6; ++i) {
     const std::string& line = lines[static_cast<std::size_t>(i) + 1];
@@ -109,6 +114,8 @@ void CheckDoorFile(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   if (::chdir(Scratch().path().c_str()) != 0) Fail("cannot enter the scratch folder");
+  // Files made as a BBS makes them: KVDOOR refuses a setup file others may write.
+  ::umask(022);
   return 0;
 }
 
@@ -146,6 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   if (code != 0 && code != 1) Fail("exit code", std::to_string(code));
   if (out.text.empty() || out.text.back() != '\n') Fail("output not in whole lines", out.text);
+  // Every failure says why on standard error, and a success says nothing there.
+  if ((code != 0) == out.reasons.empty()) Fail("a reason without a failure, or a failure without one", out.reasons);
+  // Nothing printed may steer the terminal that shows it: no control byte but the line end.
+  for (const std::string* said : {&out.text, &out.reasons}) {
+    for (const char c : *said) {
+      if ((static_cast<unsigned char>(c) < 0x20 && c != '\n') || c == 0x7F) Fail("a control byte printed", *said);
+    }
+  }
   const std::string_view last = "\nDone!\n";  // the whole last line
   const bool done = out.text.size() >= last.size() && out.text.compare(out.text.size() - last.size(), last.size(), last) == 0;
   if (done != (code == 0 && out.text.find("KVDOOR 3.1\n") != std::string::npos)) Fail("Done! and the exit code disagree", out.text);

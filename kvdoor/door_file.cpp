@@ -24,7 +24,7 @@ std::string FormatDoorFile(const DoorValues& door) {
          Field(comPort, "COM port, 0=local") + Field(door.minutesLeft, "Time left, in minutes, -1=unlimited");
 }
 
-DoorFileResult WriteDoorFile(const DoorValues& door, const std::string& directory) {
+int WriteDoorFile(const DoorValues& door, const std::string& directory) {
   // A door file already there in another letter case (doorfile.kv) is the
   // one the game reads: it is replaced under its own name.
   return RewriteWholeFile(dosfs::FindDosName(directory, kDoorFileName), FormatDoorFile(door));

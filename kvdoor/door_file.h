@@ -12,14 +12,13 @@ namespace qn::kvdoor {
 // the conversion found, so the COM port is written as 0 then.
 std::string FormatDoorFile(const DoorValues& door);
 
-using DoorFileResult = RewriteResult;
-
 // Writes the door file in `directory` the way RewriteWholeFile replaces a
 // file: beside it and renamed, or in place where that would change the file
 // for others. An existing DOORFILE.KV (in any letter case, which it keeps) stays the game's file
 // with its owner, group, mode and links. One that this process may not
 // write to, or a folder of that name, cannot be replaced.
-// Every write of the door file goes through here.
-DoorFileResult WriteDoorFile(const DoorValues& door, const std::string& directory = ".");
+// Every write of the door file goes through here. 0 when written, else the
+// system's reason.
+int WriteDoorFile(const DoorValues& door, const std::string& directory = ".");
 
 }  // namespace qn::kvdoor

@@ -11,7 +11,7 @@ namespace qn::kvdoor {
 // The caller as the game sees it. Every conversion fills what it finds and
 // leaves the rest at the defaults below.
 struct DoorValues {
-  std::string userName;        // at most kMaxUserName bytes, passed through unchanged
+  std::string userName;        // at most kMaxUserName bytes, no line end (DoorText)
   int32_t ansi = -1;           // 1 = yes, 0 = no, -1 = unknown
   int32_t ibmCharacters = -1;  // 1 = yes, 0 = no, -1 = unknown
   int32_t pageLength = 0;      // screen height, 0 = unknown

@@ -1,5 +1,6 @@
 #include "dos_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,11 +15,23 @@ namespace {
 constexpr int kCtrlZ = 0x1A;
 constexpr std::size_t kChunk = 64 * 1024;
 
+// Why a path named the DOS way was not found: what the system says of the path as
+// written (a folder on the way that may not be entered, say), else that it is not there.
+int WhyNotFound(const std::string& path) {
+  std::string unixPath = path;
+  std::replace(unixPath.begin(), unixPath.end(), '\\', '/');
+  struct stat st {};
+  if (unixPath.empty() || ::lstat(unixPath.c_str(), &st) == 0) return ENOENT;
+  return errno;
+}
+
 // Opens a file named the DOS way for reading (dosfs/open_file.h): anything but a
-// regular file, and a link of another user, give -1 at once.
-int OpenForReading(const std::string& path) {
+// regular file, and a link of another user, give -1 at once. `error` gets the reason.
+int OpenForReading(const std::string& path, int* error) {
   const auto found = dosfs::FindDosPath(path);
-  return found ? dosfs::OpenToRead(*found) : -1;
+  const int fd = found ? dosfs::OpenToRead(*found) : -1;
+  if (fd < 0 && error != nullptr) *error = found ? errno : WhyNotFound(path);
+  return fd;
 }
 
 // read() that retries after signals; -1 only for real errors.
@@ -31,8 +44,8 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
 
 }  // namespace
 
-std::unique_ptr<DosTextFile> DosTextFile::Open(const std::string& path) {
-  int fd = OpenForReading(path);
+std::unique_ptr<DosTextFile> DosTextFile::Open(const std::string& path, int* error) {
+  int fd = OpenForReading(path, error);
   if (fd < 0) return nullptr;
   return std::unique_ptr<DosTextFile>(new DosTextFile(fd));
 }
@@ -47,7 +60,10 @@ int DosTextFile::RawPeek() {
     raw_.resize(kChunk);
     ssize_t got = ReadSome(fd_, raw_.data(), raw_.size());
     // A read error mid-file ends the text there, as it did for fgets; the caller is told.
-    if (got < 0) failed_ = true;
+    if (got < 0) {
+      failed_ = true;
+      readError_ = errno;
+    }
     raw_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     rawPos_ = 0;
     if (raw_.empty()) {
@@ -105,18 +121,23 @@ bool DosTextFile::ReadPiece(std::string& piece, std::size_t max) {
   return true;
 }
 
-std::optional<std::string> ReadBinaryPrefix(const std::string& path, std::size_t size) {
-  int fd = OpenForReading(path);
+std::optional<std::string> ReadBinaryPrefix(const std::string& path, std::size_t size, int* error) {
+  int fd = OpenForReading(path, error);
   if (fd < 0) return std::nullopt;
   std::string bytes(size, '\0');
   std::size_t have = 0;
+  int readError = 0;
   while (have < size) {
     ssize_t got = ReadSome(fd, bytes.data() + have, size - have);
+    if (got < 0) readError = errno;
     if (got <= 0) break;
     have += static_cast<std::size_t>(got);
   }
   ::close(fd);
-  if (have < size) return std::nullopt;
+  if (have < size) {
+    if (error != nullptr) *error = readError;
+    return std::nullopt;
+  }
   return bytes;
 }
 

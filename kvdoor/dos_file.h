@@ -16,14 +16,15 @@ namespace qn::kvdoor {
 
 class DosTextFile {
  public:
-  // Nothing when the file cannot be opened for reading. Anything but a
-  // regular file counts as a file that cannot be opened: a folder (Linux
-  // would open it and fail every read), and a FIFO, which would make the
-  // run wait for a writer.
-  static std::unique_ptr<DosTextFile> Open(const std::string& path);
+  // Nothing when the file cannot be opened for reading; `error` (when given) then
+  // holds the system's reason. Anything but a regular file counts as a file that
+  // cannot be opened: a folder (Linux would open it and fail every read), and a
+  // FIFO, which would make the run wait for a writer.
+  static std::unique_ptr<DosTextFile> Open(const std::string& path, int* error = nullptr);
 
   ~DosTextFile();
   DosTextFile(const DosTextFile&) = delete;
+  int fd() const { return fd_; }
   DosTextFile& operator=(const DosTextFile&) = delete;
 
   // Like fgets with a buffer of max + 2 bytes: characters up to and including
@@ -39,6 +40,7 @@ class DosTextFile {
   // True once a read of the file failed. The text read so far ends there, as it ended
   // for fgets, but it is not the whole file: what it says must not be taken for it.
   bool failed() const { return failed_; }
+  int readError() const { return readError_; }  // the system's reason, once failed()
 
  private:
   explicit DosTextFile(int fd);
@@ -49,13 +51,15 @@ class DosTextFile {
   int fd_;
   bool ended_ = false;           // Ctrl-Z seen, end of file or a read error
   bool failed_ = false;          // a read error
+  int readError_ = 0;
   std::string raw_;              // bytes read but not yet taken
   std::size_t rawPos_ = 0;
   std::string ahead_;            // translated characters already looked at
 };
 
 // The first `size` bytes of a file, or nothing when it cannot be opened or
-// holds fewer bytes.
-std::optional<std::string> ReadBinaryPrefix(const std::string& path, std::size_t size);
+// holds fewer bytes. `error` (when given) then holds the system's reason, or 0
+// when the file is only shorter.
+std::optional<std::string> ReadBinaryPrefix(const std::string& path, std::size_t size, int* error = nullptr);
 
 }  // namespace qn::kvdoor

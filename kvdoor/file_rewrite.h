@@ -2,16 +2,11 @@
 // sysop may share.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
 namespace qn::kvdoor {
-
-enum class RewriteResult {
-  kWritten,
-  kCannotCreate,  // the file could not be created or opened for writing
-  kWriteFailed,   // opened, but not every byte reached the disk
-};
 
 // Makes the file at `path` hold exactly `bytes`, the way dosfs::Rewrite
 // does: usually a new file beside it renamed over it, with the old file's
@@ -24,6 +19,14 @@ enum class RewriteResult {
 // process may not write to, one without any write permission bit (DOS's
 // read-only attribute, which bound root too), and anything that is not a
 // regular file (a folder, a device, a pipe).
-RewriteResult RewriteWholeFile(const std::string& path, std::string_view bytes);
+//
+// Returns 0 when the file holds the bytes, else the system's reason (an errno value),
+// or kLockBusy.
+int RewriteWholeFile(const std::string& path, std::string_view bytes);
+
+// Another program held the writers' lock for all of kDoorLockWait: any member of the
+// group can take it, and a caller waits on KVDOOR, so it waits only a few seconds.
+inline constexpr int kLockBusy = -1;
+inline constexpr std::chrono::milliseconds kDoorLockWait{5000};
 
 }  // namespace qn::kvdoor

@@ -25,48 +25,61 @@ void SkipInteger(DosTextFile& file) {
   while (file.Peek() >= 0 && IsDigit(static_cast<unsigned char>(file.Peek()))) file.Get();
 }
 
-// The next run of non-blank characters, whole (so the fields after it stay in
-// place), or nothing at the end of the file.
-std::optional<std::string> ReadWord(DosTextFile& file) {
+// The next run of non-blank characters, or nothing at the end of the file. The
+// whole word is taken from the file, so the fields after it stay in place, but only
+// its first `keep` characters are kept: a word as long as the file must not need
+// as much memory.
+std::optional<std::string> ReadWord(DosTextFile& file, std::size_t keep) {
   SkipBlanks(file);
   std::string word;
-  while (file.Peek() >= 0 && !IsBlank(static_cast<unsigned char>(file.Peek()))) word.push_back(static_cast<char>(file.Get()));
-  if (word.empty()) return std::nullopt;
+  bool any = false;
+  while (file.Peek() >= 0 && !IsBlank(static_cast<unsigned char>(file.Peek()))) {
+    const char c = static_cast<char>(file.Get());
+    if (word.size() < keep) word.push_back(c);
+    any = true;
+  }
+  if (!any) return std::nullopt;
   return word;
 }
-
-std::string Cut(std::string_view text, std::size_t limit) { return std::string(UpToNul(text.substr(0, limit))); }
 
 }  // namespace
 
 RunEnd ConvertGtUser(const std::string& path, const std::optional<std::string>& comArgument, DoorValues& door,
                      Messages& out) {
   if (!comArgument) {
-    out.Line("Format for using GT KVDOOR:");
-    out.Line("  KVDOOR GTUSER " + std::string(kOpenQuote) + "comport" + std::string(kCloseQuote));
-    out.Line("where comport is from 0 to 8.");
+    ComPortUsage(out, "GT", "GTUSER");
     return 1;
   }
 
   // Fields 1 to 5; without all of them there is nothing sound to write.
   std::optional<std::string> first, last, field4, connection;
-  if (auto file = DosTextFile::Open(path)) {
+  int error = 0;
+  std::string why;
+  if (auto file = DosTextFile::Open(path, &error)) {
     SkipInteger(*file);
-    first = ReadWord(*file);
-    last = ReadWord(*file);
-    field4 = ReadWord(*file);
-    connection = ReadWord(*file);
-    if (file->failed()) connection.reset();  // fields cut short by a failing read are no fields
+    first = ReadWord(*file, kNamesLimit);
+    last = ReadWord(*file, kNamesLimit);
+    field4 = ReadWord(*file, kWordLimit);
+    connection = ReadWord(*file, kWordLimit);
+    if (file->failed()) {
+      connection.reset();  // fields cut short by a failing read are no fields
+      why = SystemError(file->readError());
+    } else if (!connection) {
+      why = "it ends before its fifth field";
+    }
+  } else {
+    why = SystemError(error);
   }
   if (!connection) {
-    out.Line("Error reading GT user file:  " + path);
+    out.Line("Error reading GT user file:  " + Shown(path));
+    out.Reason("cannot read the GT user file " + Shown(path) + " (line 1 of " + std::string(kSetupFileName) + "): " + why);
     return 1;
   }
 
-  std::string names = std::string(UpToNul(*first)) + ' ' + std::string(UpToNul(*last));
-  door.userName = Cut(names, kNamesLimit);
+  std::string names = std::string(DoorText(*first)) + ' ' + std::string(DoorText(*last));
+  door.userName = names.substr(0, kNamesLimit);
   door.comPort = ParseComArgument(*comArgument);
-  std::string speed = Cut(*connection, kWordLimit);
+  std::string speed(UpToNul(*connection));
   // Only an upper-case L marks a local caller.
   if (!speed.empty() && speed[0] == 'L') door.comPort = 0;
   door.baudRate = LeadingDigits(speed);

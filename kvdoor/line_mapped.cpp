@@ -35,18 +35,24 @@ std::vector<std::string> FetchLines(DosTextFile& file, const std::vector<int32_t
   return texts;
 }
 
-RunEnd ConvertLineMapped(const SetupValues& setup, DoorValues& door, Messages& out) {
-  auto file = DosTextFile::Open(setup.doorFilePath);
+RunEnd ConvertLineMapped(const std::string& setupName, const SetupValues& setup, DoorValues& door, Messages& out) {
+  // The reasons name the setup file that was read, since the messages on standard
+  // output name SETUP.KV even when another setup file was given.
+  const std::string fromSetup = " (line 1 of " + Shown(setupName) + ")";
+  int error = 0;
+  auto file = DosTextFile::Open(setup.doorFilePath, &error);
   if (!file) {
-    // These messages name SETUP.KV even when another setup file was given.
-    out.Line("File not found:  " + setup.doorFilePath);
+    out.Line("File not found:  " + Shown(setup.doorFilePath));
     out.Line(std::string(kSetupFileName) + " claims that it is your door file.");
     out.Line("Have you run the game's setup program?");
+    out.Reason("cannot open the drop file " + Shown(setup.doorFilePath) + fromSetup + ": " + SystemError(error));
     return 1;
   }
   if (setup.nameLine == 0 || setup.baudLine == 0 || setup.comLine == 0) {
     out.Line(std::string(kSetupFileName) + " is missing vital information:");
     out.Line(" The minimum is line 2 [name], 7 [baud], and 8 [comport].");
+    out.Reason("the setup file " + Shown(setupName) +
+               " must give the drop file's lines of the name, baud rate and COM port on its lines 2, 7 and 8");
     return 1;
   }
 
@@ -67,12 +73,16 @@ RunEnd ConvertLineMapped(const SetupValues& setup, DoorValues& door, Messages& o
   std::vector<std::string> lines = FetchLines(*file, numbers);
   if (file->failed()) {
     // The lines that could not be read would give the game a wrong caller.
-    out.Line("Error reading BBS door file:  " + setup.doorFilePath);
+    out.Line("Error reading BBS door file:  " + Shown(setup.doorFilePath));
+    out.Reason("cannot read the drop file " + Shown(setup.doorFilePath) + fromSetup + ": " +
+               SystemError(file->readError()));
     return 1;
   }
 
-  door.userName = lines[kName];
-  if (setup.secondNameLine != 0) door.userName += ' ' + lines[kSecond];
+  // Each part ends where a door file's text must: a lone CR stays in a line read
+  // as DOS text, and would split the door file's first line.
+  door.userName = DoorText(lines[kName]);
+  if (setup.secondNameLine != 0) door.userName += ' ' + std::string(DoorText(lines[kSecond]));
   // The name lived in a 256-byte buffer: a longer join keeps its first 255 bytes.
   if (door.userName.size() > kMaxUserName) door.userName.resize(kMaxUserName);
 

@@ -21,6 +21,7 @@ struct SetupValues;
 // number asked for.
 std::vector<std::string> FetchLines(DosTextFile& file, const std::vector<int32_t>& numbers);
 
-RunEnd ConvertLineMapped(const SetupValues& setup, DoorValues& door, Messages& out);
+// `setupName`: the setup file the values came from, for the sysop's reasons.
+RunEnd ConvertLineMapped(const std::string& setupName, const SetupValues& setup, DoorValues& door, Messages& out);
 
 }  // namespace qn::kvdoor

@@ -11,5 +11,7 @@ int main(int argc, char** argv) {
   qn::kvdoor::Messages out;
   int code = qn::kvdoor::Run(args, out);
   std::fwrite(out.text.data(), 1, out.text.size(), stdout);
+  std::fflush(stdout);
+  std::fwrite(out.reasons.data(), 1, out.reasons.size(), stderr);
   return code;
 }

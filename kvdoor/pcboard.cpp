@@ -27,12 +27,8 @@ void ReadPcboardRecord(const std::string& record, DoorValues& door) {
   door.baudRate = baud;
   door.ansi = record[kGraphicsOffset] == '1' ? 1 : 0;
 
-  // The name is padded with spaces; a NUL ends it like any C string. So do the bytes
-  // that end a line or a DOS text file (CR, LF, Ctrl-Z), which no PCBoard name holds:
-  // written into DOORFILE.KV they would split its first line or end the file there,
-  // and the game would read every later value from the wrong line.
-  std::string_view name = std::string_view(record).substr(kNameOffset, kNameWidth);
-  name = name.substr(0, name.find_first_of(std::string_view("\0\r\n\x1A", 4)));
+  // The name is padded with spaces; it ends where a door file's text must end.
+  std::string_view name = DoorText(std::string_view(record).substr(kNameOffset, kNameWidth));
   auto first = name.find_first_not_of(' ');
   name = first == std::string_view::npos ? std::string_view() : name.substr(first, name.find_last_not_of(' ') - first + 1);
   door.userName = std::string(name);
@@ -41,15 +37,17 @@ void ReadPcboardRecord(const std::string& record, DoorValues& door) {
 RunEnd ConvertPcboard(const std::string& path, const std::optional<std::string>& comArgument, DoorValues& door,
                       Messages& out) {
   if (!comArgument) {
-    out.Line("Format for using PC-Board KVDOOR:");
-    out.Line("  KVDOOR PCBOARD2 " + std::string(kOpenQuote) + "comport" + std::string(kCloseQuote));
-    out.Line("where comport is from 0 to 8.");
+    ComPortUsage(out, "PC-Board", "PCBOARD2");
     return 1;
   }
-  auto record = ReadBinaryPrefix(path, kPcboardRecordSize);
+  int error = 0;
+  auto record = ReadBinaryPrefix(path, kPcboardRecordSize, &error);
   if (!record) {
     out.Line("Error reading PCBoard.SYS.");
     out.Line(" Expecting " + std::to_string(kPcboardRecordSize) + " bytes!");
+    const std::string what = "the PCBoard record " + Shown(path) + " (line 1 of " + kSetupFileName + ")";
+    out.Reason(error != 0 ? "cannot read " + what + ": " + SystemError(error)
+                          : what + " is shorter than " + std::to_string(kPcboardRecordSize) + " bytes");
     // Exit code 1: with 0 the BBS would start the game on the previous
     // caller's door file, which this run leaves in place.
     return 1;

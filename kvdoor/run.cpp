@@ -1,11 +1,14 @@
 #include "run.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 #include "bbs_records.h"
 #include "door_file.h"
 #include "door_values.h"
+#include "dosfs/folder_lock.h"
+#include "dosfs/game_dir.h"
 #include "dos_file.h"
 #include "line_mapped.h"
 #include "messages.h"
@@ -28,14 +31,16 @@ void PrintHelp(Messages& out) {
   out.Line("  line 7: Time limit (in minutes; -1=no limit)");
   out.Line("KVDOOR 3.1 can take a command line argument being the setup file");
   out.Line("to replace SETUP.KV.  This may be useful for multinode systems.");
-  out.Line("To use this option, run KVDOOR -f " + std::string(kOpenQuote) + "filename" + std::string(kCloseQuote) +
-           " (-f must be the FIRST");
+  out.Line("To use this option, run KVDOOR -f " + WithGuillemets("filename") + " (-f must be the FIRST");
   out.Line("argument, and the filename must the be SECOND argument, separated");
   out.Line("by a space.)");
 }
 
+// The DOS forms, and the forms a Unix user types: these must never run a
+// conversion, which would replace the door file of a caller who is playing.
 bool IsHelp(const std::string& arg) {
-  return EqualsIgnoringCase(arg, "HELP") || arg == "?" || arg == "-?" || arg == "/?";
+  return EqualsIgnoringCase(arg, "HELP") || arg == "?" || arg == "-?" || arg == "/?" ||
+         EqualsIgnoringCase(arg, "--help") || EqualsIgnoringCase(arg, "-h");
 }
 
 }  // namespace
@@ -48,34 +53,55 @@ int Run(const std::vector<std::string>& args, Messages& out) {
     PrintHelp(out);
     return 0;
   }
+  if (EqualsIgnoringCase(mode, "--version")) {
+    out.Line(std::string("kvdoor ") + KVDOOR_VERSION);
+    return 0;
+  }
 
-  std::string reportName = kSetupFileName;
-  std::string openedName = kSetupFileName;
-  std::unique_ptr<DosTextFile> setupFile;
+  // A -f file that cannot be opened ends the run: on a multi-node BBS, SETUP.KV in
+  // its place would name another node's drop file, and so another caller.
+  std::string setupName = kSetupFileName;
   if (EqualsIgnoringCase(mode, "-f")) {
     if (!second) {
-      out.Line("ERROR:  KVDOOR -f " + std::string(kOpenQuote) + "filename" + std::string(kCloseQuote));
+      out.Line("ERROR:  KVDOOR -f " + WithGuillemets("filename"));
       out.Line("Missing filename");
+      out.Reason("-f needs the name of a setup file after it");
       return 1;
     }
-    reportName = *second;
-    setupFile = DosTextFile::Open(*second);
-    if (setupFile) openedName = *second;
+    setupName = *second;
   }
-  if (!setupFile) setupFile = DosTextFile::Open(kSetupFileName);
-
   out.Line();
   out.Line("KVDOOR 3.1");
+  // The BBS runs KVDOOR in the game directory. One that another account could have put
+  // in its place is not used at all: its links and files could be anyone's.
+  const dosfs::GameDir game = dosfs::OpenGameDir(".");
+  if (!game.usable()) {
+    out.Line("Game directory refused.");
+    out.Reason(game.error != 0 ? "cannot open the game directory: " + SystemError(game.error)
+                               : "the game directory is not safe to use: " + Shown(game.unsafe) +
+                                     "; another account could put a folder of its own in its place");
+    return 1;
+  }
+  int openError = 0;
+  std::string refused;
+  std::unique_ptr<DosTextFile> setupFile = OpenSetupFile(setupName, game, openError, refused);
+  if (!refused.empty()) {
+    out.Line("Setup file refused:  " + Shown(setupName) + ".");
+    out.Reason("the setup file " + Shown(setupName) + " is not used: " + refused);
+    return 1;
+  }
   if (!setupFile) {
-    out.Line("File not found:  " + reportName + ".");
+    out.Line("File not found:  " + Shown(setupName) + ".");
     out.Line("Please run your game installation program.");
+    out.Reason("cannot open the setup file " + Shown(setupName) + ": " + SystemError(openError));
     return 1;
   }
 
   const SetupValues setup = ReadSetup(*setupFile);
   if (setupFile->failed()) {
     // Lines lost to a failing disk would point the conversion at the wrong lines.
-    out.Line("Error reading setup file:  " + openedName);
+    out.Line("Error reading setup file:  " + Shown(setupName));
+    out.Reason("cannot read the setup file " + Shown(setupName) + ": " + SystemError(setupFile->readError()));
     return 1;
   }
   setupFile.reset();
@@ -87,12 +113,16 @@ int Run(const std::vector<std::string>& args, Messages& out) {
   } else if (EqualsIgnoringCase(mode, "GTUSER")) {
     end = ConvertGtUser(setup.doorFilePath, second, door, out);
   } else {
-    end = ConvertLineMapped(setup, door, out);
+    end = ConvertLineMapped(setupName, setup, door, out);
   }
   if (end) return *end;
 
-  if (WriteDoorFile(door) != DoorFileResult::kWritten) {
+  if (const int error = WriteDoorFile(door)) {
     out.Line("Unable to write to DOORFILE.KV, aborting.");
+    std::error_code unknown;
+    const std::string here = std::filesystem::current_path(unknown).string();
+    out.Reason(error == kLockBusy ? dosfs::BusyLockMessage(Shown(here.empty() ? "." : here), kDoorLockWait)
+                                  : std::string("cannot write ") + kDoorFileName + ": " + SystemError(error));
     return 1;
   }
   out.Line("Done!");

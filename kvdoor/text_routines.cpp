@@ -23,6 +23,10 @@ std::string_view UpToNul(std::string_view text) {
   return nul == std::string_view::npos ? text : text.substr(0, nul);
 }
 
+std::string_view DoorText(std::string_view text) {
+  return text.substr(0, text.find_first_of(std::string_view("\0\r\n\x1A", 4)));
+}
+
 void TrimLine(std::string& text) {
   std::size_t start = 0;
   while (start < text.size() && IsBlank(static_cast<unsigned char>(text[start]))) ++start;

@@ -15,6 +15,12 @@ constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 // The texts were C strings: whatever follows a NUL byte was never seen.
 std::string_view UpToNul(std::string_view text);
 
+// The part of a text that may go into the door file: up to its first NUL (the texts
+// were C strings), CR, LF or Ctrl-Z. Any of the last three in the name would end the
+// door file's first line, or the file, early: a reader would take what follows for the
+// values of the next lines (a forged baud rate or time left).
+std::string_view DoorText(std::string_view text);
+
 // Drops leading blanks and one trailing LF; trailing spaces and a CR stay.
 void TrimLine(std::string& text);
 

@@ -14,15 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "address_sanitizer.h"
 #include "qnutils_process.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define QN_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QN_TEST_ASAN 1
-#endif
-#endif
 
 namespace qn::cli_test {
 namespace {

@@ -103,6 +103,8 @@ help=$("$root/bin/kvdoor" help) || fail "kvdoor help ended with exit code $?"
 for preset in DOORSYS.KV DOORSY31.KV DORINFO1.KV DOOR32.KV CHAINTXT.KV CALLINFO.KV README.md; do
   [ -s "$root/share/kvdoor/presets/$preset" ] || fail "preset $preset not installed"
 done
+# The door script beside them, ready to run.
+"$root/share/kvdoor/kvdoor-door" -h | grep -q "^usage: kvdoor-door " || fail "kvdoor-door not installed or not runnable"
 
 # QNUTILS without any terminal (setsid: no controlling terminal, so no /dev/tty either):
 # one line on standard error, exit code 1, and no game file touched.

@@ -2,6 +2,12 @@
 // command line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "address_sanitizer.h"
 #include "kvdoor_cases.h"
 
 namespace kvtest {
@@ -22,13 +28,20 @@ RunCase Gt(std::string name, const std::string& file, const std::string& com, co
 
 const std::string kPcboardError = kBanner + "Error reading PCBoard.SYS.\n Expecting 128 bytes!\n";
 const std::string kGtError = kBanner + "Error reading GT user file:  BBS.DAT\n";
+// The reasons on standard error.
+std::string GtWhy(const std::string& why) {
+  return "kvdoor: cannot read the GT user file BBS.DAT (line 1 of SETUP.KV): " + why + "\n";
+}
+const std::string kGtTooShort = GtWhy("it ends before its fifth field");
+const std::string kRecord = "the PCBoard record BBS.DAT (line 1 of SETUP.KV)";
 const std::string kOldDoorLine = "OLD CALLER\r\n";
 
 // The source is missing (no file given), a folder, or holds `file`.
 enum class Source { kMissing, kFolder, kFile };
 RunCase Unreadable(std::string name, const std::string& mode, Source source, const std::string& out,
-                   const std::string& file = "") {
-  RunCase c{std::move(name), {kPathOnlySetup, {"DOORFILE.KV", kOldDoorLine}}, {}, {mode, "2"}, out, 1, kOldDoorLine};
+                   const std::string& why, const std::string& file = "") {
+  RunCase c{std::move(name), {kPathOnlySetup, {"DOORFILE.KV", kOldDoorLine}}, {}, {mode, "2"}, out, 1, kOldDoorLine,
+            why};
   if (source == Source::kFile) c.files.push_back({"BBS.DAT", file});
   if (source == Source::kFolder) c.folders.push_back("BBS.DAT");
   return c;
@@ -101,15 +114,44 @@ INSTANTIATE_TEST_SUITE_P(
         Gt("GtNulEndsWord", "1 JO\0E DOE x 2400"s, "1", {.name = "JO DOE", .baud = 2400, .com = 1}),
 
         // GT user files that cannot be read: one message, nothing written.
-        Unreadable("GtMissing", "GTUSER", Source::kMissing, kGtError),
-        Unreadable("GtFolder", "GTUSER", Source::kFolder, kGtError),
-        Unreadable("GtEmpty", "GTUSER", Source::kFile, kGtError, ""),
-        Unreadable("GtFourFields", "GTUSER", Source::kFile, kGtError, "12 JOHN DOE x\r\n"),
-        Unreadable("GtCtrlZBeforeFieldFive", "GTUSER", Source::kFile, kGtError, "12 JOHN DOE x\x1A 2400\r\n"),
-        Unreadable("PcboardMissing", "PCBOARD2", Source::kMissing, kPcboardError),
-        Unreadable("PcboardFolder", "PCBOARD2", Source::kFolder, kPcboardError),
-        Unreadable("Pcboard127Bytes", "PCBOARD2", Source::kFile, kPcboardError, PcboardRecord("2400", "JOHN", '1', 127))),
+        Unreadable("GtMissing", "GTUSER", Source::kMissing, kGtError, GtWhy("No such file or directory")),
+        Unreadable("GtFolder", "GTUSER", Source::kFolder, kGtError, GtWhy("Is a directory")),
+        Unreadable("GtEmpty", "GTUSER", Source::kFile, kGtError, kGtTooShort, ""),
+        Unreadable("GtFourFields", "GTUSER", Source::kFile, kGtError, kGtTooShort, "12 JOHN DOE x\r\n"),
+        Unreadable("GtCtrlZBeforeFieldFive", "GTUSER", Source::kFile, kGtError, kGtTooShort,
+                   "12 JOHN DOE x\x1A 2400\r\n"),
+        Unreadable("PcboardMissing", "PCBOARD2", Source::kMissing, kPcboardError,
+                   "kvdoor: cannot read " + kRecord + ": No such file or directory\n"),
+        Unreadable("PcboardFolder", "PCBOARD2", Source::kFolder, kPcboardError,
+                   "kvdoor: cannot read " + kRecord + ": Is a directory\n"),
+        Unreadable("Pcboard127Bytes", "PCBOARD2", Source::kFile, kPcboardError,
+                   "kvdoor: " + kRecord + " is shorter than 128 bytes\n", PcboardRecord("2400", "JOHN", '1', 127))),
     CaseName());
+
+// A GT word as long as the file is read in a fixed amount of memory: a run held to far
+// less memory than the word's length (a file of holes, which costs no disk) gives the
+// name and the later fields as a short word would.
+TEST(GtUserFile, AWordLongerThanMemoryIsReadInFixedMemory) {
+  constexpr off_t kWordLength = off_t{48} << 20;
+  TempDir dir;
+  dir.Write("SETUP.KV", DosLines({"BBS.DAT"}));
+  dir.Write("BBS.DAT", "1 JOHN");
+  ASSERT_EQ(::truncate((dir / "BBS.DAT").c_str(), kWordLength), 0);  // the word goes on in NULs
+  std::ofstream(dir / "BBS.DAT", std::ios::binary | std::ios::app) << " DOE x 2400\r\n";
+
+  ProcessOptions options;
+#ifdef QN_TEST_ASAN
+  // Its allocator refuses any one block above the limit instead.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  options.env = {std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "max_allocation_size_mb=8"};
+#else
+  options.addressSpaceLimit = rlim_t{16} << 20;
+#endif
+  const ProcessResult result = RunKvdoor(dir, {"GTUSER", "1"}, options);
+  EXPECT_EQ(result.out, kDone) << result.err;
+  EXPECT_EQ(result.exitCode, 0);
+  EXPECT_EQ(dir.Read("DOORFILE.KV"), DoorFile({.name = "JOHN DOE", .baud = 2400, .com = 1}));
+}
 
 }  // namespace
 }  // namespace kvtest

@@ -97,10 +97,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {{"SETUP.KV", SetupFile("C:\\BBS\\DOOR.SYS", kLines)}, {"DOOR.SYS", kThreeLineDrop}}, {}, {},
                 kBanner + "File not found:  C:\\BBS\\DOOR.SYS\nSETUP.KV claims that it is your door file.\n"
                           "Have you run the game's setup program?\n",
-                1, std::nullopt},
+                1, std::nullopt,
+                "kvdoor: cannot open the drop file C:\\BBS\\DOOR.SYS (line 1 of SETUP.KV): No such file or directory\n"},
         RunCase{"DoorFileFolderInOtherCase",
                 {{"SETUP.KV", SetupFile("DOOR.SYS", kLines)}, {"DOOR.SYS", kThreeLineDrop}}, {"DoorFile.Kv"}, {},
-                kBanner + "Unable to write to DOORFILE.KV, aborting.\n", 1, std::nullopt}),
+                kBanner + "Unable to write to DOORFILE.KV, aborting.\n", 1, std::nullopt,
+                "kvdoor: cannot write DOORFILE.KV: Is a directory\n"}),
     CaseName());
 
 void WriteDoorSysSource(const TempDir& dir) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -42,6 +43,7 @@ struct Result {
   int exitCode;
   std::string door;  // DOORFILE.KV afterwards
   const char* kind;  // for the figures
+  std::string err;   // the reason on standard error
 };
 
 const std::string kDoorBefore = DoorFile({.name = "PREVIOUS CALLER", .baud = 9600, .com = 1});
@@ -52,14 +54,16 @@ struct Scenario {
   std::vector<std::string> args;
   std::map<std::string, Part> parts;
   std::string converted;                   // the door file the run writes
-  std::string fallback;                    // with -f: the door file from SETUP.KV's lines
+  std::string setup;                       // the setup file the run reads
   std::map<std::string, Result> readEmpty;  // a setup or drop file whose first read finds its end
 };
 
 void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
-Result Done(const std::string& door) { return {kDone, 0, door, "converted"}; }
-Result Stop(const std::string& lines, const char* kind) { return {kBanner + lines, 1, kDoorBefore, kind}; }
+Result Done(const std::string& door) { return {kDone, 0, door, "converted", ""}; }
+Result Stop(const std::string& lines, const char* kind, const std::string& why) {
+  return {kBanner + lines, 1, kDoorBefore, kind, "kvdoor: " + why + "\n"};
+}
 
 // DOORFILE.KV and the temporary file it is written to are the output; the game folder,
 // synced once the new door file is renamed into it, is only made durable; every other
@@ -81,29 +85,45 @@ Result Rule(const Scenario& s, const Call& call, Fault fault, bool firstRead) {
     inPlace.kind = "door file written in place";
     return inPlace;
   }
-  if (part == Part::Output) return Stop("Unable to write to DOORFILE.KV, aborting.\n", "door file not written");
+  const std::string error = std::strerror(ErrnoOf(fault));
+  if (part == Part::Output) {
+    return Stop("Unable to write to DOORFILE.KV, aborting.\n", "door file not written", "cannot write DOORFILE.KV: " + error);
+  }
   if (call.op == "close" || (fault == Fault::ShortRead && !firstRead)) return Done(s.converted);
   const bool readError = call.op == "read" && fault != Fault::ShortRead;
+  const std::string source = call.file + " (line 1 of " + s.setup + ")";
   switch (part) {
     case Part::NamedSetup:
-      if (call.op == "open") return Done(s.fallback);
-      [[fallthrough]];
     case Part::Setup:
+      // A -f file that cannot be opened ends the run like a missing SETUP.KV.
       if (call.op == "open") {
-        return Stop("File not found:  SETUP.KV.\nPlease run your game installation program.\n", "no setup file");
+        return Stop("File not found:  " + call.file + ".\nPlease run your game installation program.\n", "no setup file",
+                    "cannot open the setup file " + call.file + ": " + error);
       }
-      if (readError) return Stop("Error reading setup file:  " + call.file + "\n", "setup file unreadable");
+      if (readError) {
+        return Stop("Error reading setup file:  " + call.file + "\n", "setup file unreadable",
+                    "cannot read the setup file " + call.file + ": " + error);
+      }
       return s.readEmpty.at(call.file);
     case Part::DropFile:
       if (call.op == "open") {
         return Stop("File not found:  " + call.file +
                         "\nSETUP.KV claims that it is your door file.\nHave you run the game's setup program?\n",
-                    "no drop file");
+                    "no drop file", "cannot open the drop file " + source + ": " + error);
       }
-      if (readError) return Stop("Error reading BBS door file:  " + call.file + "\n", "drop file unreadable");
+      if (readError) {
+        return Stop("Error reading BBS door file:  " + call.file + "\n", "drop file unreadable",
+                    "cannot read the drop file " + source + ": " + error);
+      }
       return s.readEmpty.at(call.file);
-    case Part::Pcboard: return Stop("Error reading PCBoard.SYS.\n Expecting 128 bytes!\n", "PCBoard record unreadable");
-    case Part::GtUser: return Stop("Error reading GT user file:  " + call.file + "\n", "GT user file unreadable");
+    case Part::Pcboard:
+      return Stop("Error reading PCBoard.SYS.\n Expecting 128 bytes!\n", "PCBoard record unreadable",
+                  fault == Fault::ShortRead ? "the PCBoard record " + source + " is shorter than 128 bytes"
+                                            : "cannot read the PCBoard record " + source + ": " + error);
+    case Part::GtUser:
+      return Stop("Error reading GT user file:  " + call.file + "\n", "GT user file unreadable",
+                  "cannot read the GT user file " + source + ": " +
+                      (fault == Fault::ShortRead ? "it ends before its fifth field" : error));
     case Part::Output:
     case Part::Folder: break;
   }
@@ -114,20 +134,21 @@ const std::string kDoorSysSetup = SetupFile("DOOR.SYS", {1, 0, 0, 2, 0, 3, 4, 5}
 const std::string kDoorSysDrop = DosLines({"JOHN DOE", "GR", "2400", "COM2", "45"});
 const std::string kJohn = DoorFile({.name = "JOHN DOE", .ansi = 1, .baud = 2400, .com = 2, .minutes = 45});
 // A setup file read as empty names no door file.
-const Result kNoPath = Stop(
-    "File not found:  \nSETUP.KV claims that it is your door file.\nHave you run the game's setup program?\n",
-    "no drop file");
+Result NoPath(const std::string& setup) {
+  return Stop("File not found:  \nSETUP.KV claims that it is your door file.\nHave you run the game's setup program?\n",
+              "no drop file", "cannot open the drop file  (line 1 of " + setup + "): No such file or directory");
+}
 
 Scenario LineMappedRun() {
-  Scenario s{"LineMapped", {{"SETUP.KV", kDoorSysSetup}, {"DOOR.SYS", kDoorSysDrop}}, {}, {}, kJohn, "", {}};
+  Scenario s{"LineMapped", {{"SETUP.KV", kDoorSysSetup}, {"DOOR.SYS", kDoorSysDrop}}, {}, {}, kJohn, "SETUP.KV", {}};
   s.parts = {{"SETUP.KV", Part::Setup}, {"DOOR.SYS", Part::DropFile}};
   // An empty drop file: every line is the empty text, which the ANSI line's flag rule reads as 1.
-  s.readEmpty = {{"SETUP.KV", kNoPath},
+  s.readEmpty = {{"SETUP.KV", NoPath("SETUP.KV")},
                  {"DOOR.SYS", Done(DoorFile({.name = "", .ansi = 1, .baud = 0, .com = 0, .minutes = 0}))}};
   return s;
 }
 
-// -f NODEB.KV: a setup file of its own, SETUP.KV when it cannot be opened. (No digits
+// -f NODEB.KV: a setup file of its own; SETUP.KV beside it is never read. (No digits
 // in the names: the seam writes them as '#'.)
 Scenario NamedSetupFileRun() {
   Scenario s{"NamedSetupFile",
@@ -138,10 +159,10 @@ Scenario NamedSetupFileRun() {
              {"-f", "NODEB.KV"},
              {},
              DoorFile({.name = "JANE ROE", .baud = 9600, .com = 1}),
-             kJohn,
+             "NODEB.KV",
              {}};
-  s.parts = {{"NODEB.KV", Part::NamedSetup}, {"SETUP.KV", Part::Setup}, {"NODEB.SYS", Part::DropFile}};
-  s.readEmpty = {{"NODEB.KV", kNoPath}, {"NODEB.SYS", Done(DoorFile({.name = "", .baud = 0, .com = 0}))}};
+  s.parts = {{"NODEB.KV", Part::NamedSetup}, {"NODEB.SYS", Part::DropFile}};
+  s.readEmpty = {{"NODEB.KV", NoPath("NODEB.KV")}, {"NODEB.SYS", Done(DoorFile({.name = "", .baud = 0, .com = 0}))}};
   return s;
 }
 
@@ -151,11 +172,12 @@ Scenario PcboardRun() {
              {"PCBOARD2", "2"},
              {},
              DoorFile({.name = "JANE ROE", .ansi = 1, .baud = 9600, .com = 2}),
-             "",
+             "SETUP.KV",
              {}};
   s.parts = {{"SETUP.KV", Part::Setup}, {"PCBOARD.SYS", Part::Pcboard}};
   s.readEmpty = {
-      {"SETUP.KV", Stop("Error reading PCBoard.SYS.\n Expecting 128 bytes!\n", "PCBoard record unreadable")}};
+      {"SETUP.KV", Stop("Error reading PCBoard.SYS.\n Expecting 128 bytes!\n", "PCBoard record unreadable",
+                        "cannot read the PCBoard record  (line 1 of SETUP.KV): No such file or directory")}};
   return s;
 }
 
@@ -165,10 +187,11 @@ Scenario GtUserRun() {
              {"GTUSER", "1"},
              {},
              DoorFile({.name = "JOHN DOE", .baud = 14400, .com = 1}),
-             "",
+             "SETUP.KV",
              {}};
   s.parts = {{"SETUP.KV", Part::Setup}, {"GTUSER.DAT", Part::GtUser}};
-  s.readEmpty = {{"SETUP.KV", Stop("Error reading GT user file:  \n", "GT user file unreadable")}};
+  s.readEmpty = {{"SETUP.KV", Stop("Error reading GT user file:  \n", "GT user file unreadable",
+                                   "cannot read the GT user file  (line 1 of SETUP.KV): No such file or directory")}};
   return s;
 }
 
@@ -234,7 +257,7 @@ TEST_P(KvdoorFaults, EveryCallFailsInTurnAndTheRunEndsAsTheRulesSay) {
       const Result want = Rule(s, call, fault, firstRead);
       EXPECT_EQ(r.result.out, want.out);
       EXPECT_EQ(r.result.exitCode, want.exitCode);
-      EXPECT_EQ(r.result.err, "");
+      EXPECT_EQ(r.result.err, want.err);
       EXPECT_EQ(r.door, want.door);
       EXPECT_EQ(r.names, names);  // no temporary file left beside it
       ++tally[{NameOf(fault), want.kind}];

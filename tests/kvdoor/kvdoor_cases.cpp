@@ -65,7 +65,7 @@ void ExpectRun(const RunCase& c) {
   ProcessResult result = RunKvdoor(dir, c.args);
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.exitCode, c.exitCode);
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, c.err);
   bool doorIsFolder = std::find(c.folders.begin(), c.folders.end(), "DOORFILE.KV") != c.folders.end();
   if (!doorIsFolder) {
     EXPECT_EQ(dir.Read("DOORFILE.KV"), c.door);

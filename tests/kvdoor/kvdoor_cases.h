@@ -53,6 +53,7 @@ struct RunCase {
   std::string out;
   int exitCode = 0;
   std::optional<std::string> door;  // DOORFILE.KV afterwards; nothing = there is none
+  std::string err = "";             // standard error: the reasons of a failed run
 };
 
 inline void PrintTo(const RunCase& c, std::ostream* os) { *os << c.name; }

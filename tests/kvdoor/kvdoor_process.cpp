@@ -35,6 +35,10 @@ void TempDir::Write(const std::string& name, const std::string& bytes) const {
   std::ofstream file(*this / name, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!file) throw std::runtime_error("cannot write " + name);
+  file.close();
+  // The modes a BBS gives its files, whatever the tests' umask: KVDOOR refuses a setup
+  // file that others may write.
+  fs::permissions(*this / name, fs::perms(0644));
 }
 
 void TempDir::MakeFolder(const std::string& name) const { fs::create_directories(*this / name); }
@@ -96,13 +100,14 @@ ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args
   int outPipe[2], errPipe[2];
   if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
   pid_t child = -1;
-  if (!options.umask && !options.fileSizeLimit && !options.user) {
+  const std::string where = options.workDir.value_or(dir.path());
+  if (!options.umask && !options.fileSizeLimit && !options.addressSpaceLimit && !options.user) {
     child = qn::test::Spawn(argv_strings, options.env,
                             qn::test::SpawnFiles()
                                 .Open(0, "/dev/null", O_RDONLY)
                                 .Dup(outPipe[1], 1)
                                 .Dup(errPipe[1], 2)
-                                .ChangeDir(dir.path()));
+                                .ChangeDir(where));
   } else if ((child = ::fork()) < 0) {  // a mask, a limit or a user is set in a process of its own
     throw std::runtime_error("fork failed");
   } else if (child == 0) {
@@ -110,7 +115,7 @@ ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args
     ::dup2(nullFd, 0);
     ::dup2(outPipe[1], 1);
     ::dup2(errPipe[1], 2);
-    if (::chdir(dir.path().c_str()) != 0) ::_exit(126);
+    if (::chdir(where.c_str()) != 0) ::_exit(126);
     if (options.umask) ::umask(*options.umask);
     for (const std::string& assignment : options.env) ::putenv(const_cast<char*>(assignment.c_str()));
     if (options.fileSizeLimit) {
@@ -118,6 +123,10 @@ ProcessResult RunKvdoor(const TempDir& dir, const std::vector<std::string>& args
       ::signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(*options.fileSizeLimit), static_cast<rlim_t>(*options.fileSizeLimit)};
       if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+    }
+    if (options.addressSpaceLimit) {
+      rlimit limit{*options.addressSpaceLimit, *options.addressSpaceLimit};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
     }
     // Opened before the user changes: another user may not reach the build tree (a
     // clone in a private folder), yet runs the program all the same.

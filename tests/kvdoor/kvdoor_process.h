@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/types.h>
 #include <vector>
 
@@ -40,10 +41,14 @@ struct ProcessOptions {
   // Largest file the program may write (RLIMIT_FSIZE); writes beyond it fail
   // with EFBIG, also for root.
   std::optional<off_t> fileSizeLimit = std::nullopt;
+  // Largest address space the program may map (RLIMIT_AS): more memory than that fails.
+  std::optional<rlim_t> addressSpaceLimit = std::nullopt;
   std::optional<mode_t> umask = std::nullopt;
   // Run as this user instead of the test's own (which must then be root).
   std::optional<RunAsUser> user = std::nullopt;
   std::vector<std::string> env = {};  // "NAME=value", set for the program alone
+  // The folder the program runs in, when not the test's folder.
+  std::optional<std::string> workDir = std::nullopt;
 };
 
 struct ProcessResult {

@@ -44,7 +44,12 @@ INSTANTIATE_TEST_SUITE_P(
                 {.name = "JOHN DOE", .baud = 19200, .com = 2, .minutes = 2}),
         Convert("CtrlZEndsTheFile", "JOHN\r\n2400\r\n3\r\n\x1ASECRET 9600\r\n", {9, 0, 0, 0, 0, 2, 3, 0},
                 {.name = "3", .com = 3}),
-        Convert("LoneCrStays", "JOHN\r\r\n2400\r\n3\r\n", {1, 0, 0, 0, 0, 2, 3, 0}, {.name = "JOHN\r", .com = 3}),
+        // A lone CR stays in a line read as DOS text, but no text of the door file
+        // holds one: a reader that ends lines at CR would take the rest of the name for
+        // the values of the lines after it. Each part of the name ends at its CR.
+        Convert("LoneCrEndsTheName", "JOHN\r\r\n2400\r\n3\r\n", {1, 0, 0, 0, 0, 2, 3, 0}, {.name = "JOHN", .com = 3}),
+        Convert("ForgedLinesAfterCrDropped", DosLines({"Bob\r0\r0\r25\r0\r0\r9999", "Smith\rX", "2400", "COM2"}),
+                {1, 2, 0, 0, 0, 3, 4, 0}, {.name = "Bob Smith", .com = 2}),
         // A line is read in pieces of 254 characters; each piece counts as a line.
         Convert("LongLineCountsTwice", DosLines({kLongA + "TAIL", "2400", "3"}), {2, 0, 0, 0, 0, 3, 4, 0},
                 {.name = "TAIL", .com = 3}),

@@ -4,11 +4,14 @@
 // link take turns.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "kvdoor_cases.h"
@@ -75,6 +78,38 @@ TEST_F(PlantedFiles, ALinkOfAnotherMemberIsNotWrittenThrough) {
   }
 }
 
+// A file KVDOOR may not read or write: the usual message on standard output, and on
+// standard error the file and the system's reason, for the sysop's log.
+TEST_F(PlantedFiles, AFileThatMayNotBeUsedIsNamedWithTheSystemsReason) {
+  const struct {
+    const char* file;  // belongs to root, mode 0600
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"SETUP.KV", kBanner + "File not found:  SETUP.KV.\nPlease run your game installation program.\n",
+       "kvdoor: cannot open the setup file SETUP.KV: Permission denied\n"},
+      {"BBS.DAT",
+       kBanner + "File not found:  BBS.DAT\nSETUP.KV claims that it is your door file.\nHave you run the game's setup program?\n",
+       "kvdoor: cannot open the drop file BBS.DAT (line 1 of SETUP.KV): Permission denied\n"},
+      {"DOORFILE.KV", kCannotWrite, "kvdoor: cannot write DOORFILE.KV: Permission denied\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir game;
+    WriteCallerSource(game);
+    game.Write("DOORFILE.KV", kPreviousDoor);
+    Own(game.path(), kGameOwner, kMembersGroup, 02775);
+    Own(game / c.file, 0, 0, 0600);
+    ProcessOptions options;
+    options.user = RunAsUser{kSysopUser, {kMembersGroup}};
+    const ProcessResult result = RunKvdoor(game, {}, options);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(game.Read("DOORFILE.KV"), kPreviousDoor);
+  }
+}
+
 // A FIFO with no writer in place of a file KVDOOR reads: the usual message at once.
 TEST(PlantedFifo, AFileToReadThatIsAFifoFailsAtOnce) {
   const struct {
@@ -138,6 +173,109 @@ TEST(ConcurrentRuns, AHardLinkedDoorFileIsWrittenByOneRunAtATime) {
     EXPECT_TRUE(wanted.count(door)) << door;
     EXPECT_EQ(dir.Read("DOOR.BAK"), door);
   }
+}
+
+// A setup file's first line names the file KVDOOR reads and copies into DOORFILE.KV. In
+// a group folder without the sticky bit a member replaced SETUP.KV with one naming a
+// file of the user who runs KVDOOR, to read its first line back. A setup file is used
+// only when it belongs to that user, to root or to the game directory's owner, and no
+// one else may write it; the usual set-ups keep working.
+TEST_F(PlantedFiles, ASetupFileIsUsedOnlyWhenNoOtherMemberCouldHaveWrittenIt) {
+  const struct {
+    const char* what;
+    uid_t owner;
+    mode_t mode;
+    bool used;
+  } cases[] = {
+      {"the BBS's own", kGameOwner, 0644, true},
+      {"the sysop's, who owns the game directory", kSysopUser, 0644, true},
+      {"root's", 0, 0644, true},
+      {"another member's", kPlanter, 0644, false},
+      {"the BBS's, writable by the group", kGameOwner, 0664, false},
+      {"root's, writable by everyone", 0, 0666, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir game, home;
+    Own(home.path(), kGameOwner, kGameOwner, 0700);
+    home.Write("id_x", "-----BEGIN KEY-----\r\nsecret\r\n");
+    Own(home / "id_x", kGameOwner, kGameOwner, 0600);
+    game.Write("SETUP.KV", SetupFile(home / "id_x", {1, 0, 0, 0, 0, 1, 1, 0}));
+    Own(game / "SETUP.KV", c.owner, c.owner, c.mode);
+    game.Write("DOORFILE.KV", kPreviousDoor);
+    Own(game / "DOORFILE.KV", kGameOwner, kMembersGroup, 0664);
+    // The sysop's game directory, shared with the BBS's account through the group.
+    Own(game.path(), kSysopUser, kMembersGroup, 02775);
+    ProcessOptions options;
+    options.user = RunAsUser{kGameOwner, {kMembersGroup}};
+    const ProcessResult r = RunKvdoor(game, {}, options);
+    if (c.used) {
+      EXPECT_EQ(r.out, kDone);
+      continue;
+    }
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.out, kBanner + "Setup file refused:  SETUP.KV.\n");
+    EXPECT_EQ(r.err.rfind("kvdoor: the setup file SETUP.KV is not used: ", 0), 0u) << r.err;
+    EXPECT_EQ(game.Read("DOORFILE.KV"), kPreviousDoor);
+  }
+}
+
+// A -f file in a folder of its own: that folder must be as safe as the folders above a
+// game directory, or a member could swap the file there.
+TEST_F(PlantedFiles, ASetupFileElsewhereIsUsedOnlyFromASafeFolder) {
+  for (const mode_t folderMode : {0755, 0775, 01777}) {
+    SCOPED_TRACE(folderMode);
+    TempDir game, nodes;
+    WriteCallerSource(game);
+    nodes.Write("NODE2.KV", SetupFile(game / "BBS.DAT", {1, 0, 0, 2, 0, 3, 4, 5}));
+    Own(nodes.path(), 0, kMembersGroup, folderMode);
+    const ProcessResult r = RunKvdoor(game, {"-f", nodes / "NODE2.KV"});
+    if (folderMode == 0775) {
+      EXPECT_EQ(r.exitCode, 1);
+      EXPECT_NE(r.err.find(nodes.path() + " is writable by its group"), std::string::npos) << r.err;
+    } else {
+      EXPECT_EQ(r.out, kDone) << r.err;
+    }
+  }
+}
+
+// Where the game directory's parent is writable by the group, a member can put a game
+// directory of their own in its place, with DOORFILE.KV a link to the BBS account's
+// ~/.bashrc. KVDOOR refuses to work in it at all.
+TEST_F(PlantedFiles, AGameDirectoryInAFolderTheGroupMayWriteIsRefused) {
+  TempDir parent;
+  const std::string game = parent / "quenlor";
+  fs::create_directory(game);
+  Own(parent.path(), 0, kMembersGroup, 0775);
+  std::ofstream(game + "/SETUP.KV") << "BBS.DAT\r\n1\r\n";
+  std::ofstream(game + "/BBS.DAT") << "CALLER\r\n";
+  fs::create_symlink(parent / "bashrc", game + "/DOORFILE.KV");
+  ProcessOptions options;
+  options.workDir = game;
+  const ProcessResult refused = RunKvdoor(parent, {}, options);
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.out, kBanner + "Game directory refused.\n");
+  EXPECT_NE(refused.err.find(parent.path() + " is writable by its group"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(parent / "bashrc"));
+}
+
+// Any member can take the writers' lock and keep it. A rewrite in place (a door file
+// with a second hard link) waits for it a few seconds, then gives up naming the lock.
+TEST_F(PlantedFiles, AHeldLockMakesAnInPlaceRewriteGiveUp) {
+  TempDir dir;
+  WriteCallerSource(dir);
+  dir.Write("DOORFILE.KV", kPreviousDoor);
+  fs::create_hard_link(dir / "DOORFILE.KV", dir / "DOOR.BAK");
+  const int held = ::open(dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(::flock(held, LOCK_EX), 0);
+  const ProcessResult r = RunKvdoor(dir, {});
+  ::close(held);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, kCannotWrite);
+  EXPECT_NE(r.err.find("is locked by another writer (a flock on the folder itself); gave up after 5 s"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(dir.Read("DOORFILE.KV"), kPreviousDoor);
 }
 
 }  // namespace

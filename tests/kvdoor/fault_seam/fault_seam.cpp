@@ -10,7 +10,9 @@
 //                       and every later one on the same file find the file's end
 //
 // The ops: open (for reading), create (open with O_CREAT), read, write, sync, close,
-// rename (named by the new name). A failing close still closes the descriptor.
+// rename (named by the new name); openat and renameat count as open and rename, of the
+// name as given. Opening a folder (O_DIRECTORY, O_PATH) is no file operation and is not
+// counted. A failing close still closes the descriptor.
 #undef _FORTIFY_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -41,6 +43,8 @@ F Next(const char* symbol) {
 }
 
 using OpenFn = int (*)(const char*, int, ...);
+using OpenAtFn = int (*)(int, const char*, int, ...);
+using RenameAtFn = int (*)(int, const char*, int, const char*);
 using ReadFn = ssize_t (*)(int, void*, size_t);
 using WriteFn = ssize_t (*)(int, const void*, size_t);
 using IntFn = int (*)(int);
@@ -96,9 +100,10 @@ int Check(const char* op, const char* name) {
 
 const Descriptor* WatchedFd(int fd) { return fd >= 0 && fd < kMaxFd && g_fds[fd].name[0] ? &g_fds[fd] : nullptr; }
 
-int OpenWatched(const char* path, int flags, mode_t mode) {
+int OpenWatched(int at, const char* path, int flags, mode_t mode) {
+  static OpenAtFn realOpenAt = Next<OpenAtFn>("openat");
   char name[kNameSize] = "";
-  if (Watched(path)) {
+  if (Watched(path) && (flags & (O_DIRECTORY | O_PATH)) == 0) {
     NameOf(path, name);
     const int fault = Check((flags & O_CREAT) ? "create" : "open", name);
     if (fault > 0) {
@@ -106,7 +111,7 @@ int OpenWatched(const char* path, int flags, mode_t mode) {
       return -1;
     }
   }
-  const int fd = RealOpen()(path, flags, mode);
+  const int fd = at == AT_FDCWD ? RealOpen()(path, flags, mode) : realOpenAt(at, path, flags, mode);
   if (fd >= 0 && fd < kMaxFd) {
     std::memcpy(g_fds[fd].name, name, kNameSize);
     g_fds[fd].ended = false;
@@ -126,11 +131,24 @@ int open(const char* path, int flags, ...) {
     mode = static_cast<mode_t>(va_arg(args, int));
     va_end(args);
   }
-  return OpenWatched(path, flags, mode);
+  return OpenWatched(AT_FDCWD, path, flags, mode);
 }
 
 // The same call under its large-file name.
 int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+
+int openat(int at, const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if (flags & O_CREAT) {
+    va_list args;
+    va_start(args, flags);
+    mode = static_cast<mode_t>(va_arg(args, int));
+    va_end(args);
+  }
+  return OpenWatched(at, path, flags, mode);
+}
+
+int openat64(int at, const char* path, int flags, ...) __attribute__((alias("openat")));
 
 ssize_t read(int fd, void* buffer, size_t size) {
   static ReadFn real = Next<ReadFn>("read");
@@ -192,6 +210,19 @@ int rename(const char* from, const char* to) {
     }
   }
   return real(from, to);
+}
+
+int renameat(int fromAt, const char* from, int toAt, const char* to) {
+  static RenameAtFn real = Next<RenameAtFn>("renameat");
+  if (Watched(to)) {
+    char name[kNameSize];
+    NameOf(to, name);
+    if (const int fault = Check("rename", name); fault > 0) {
+      errno = fault;
+      return -1;
+    }
+  }
+  return real(fromAt, from, toAt, to);
 }
 
 }  // extern "C"
