@@ -12,6 +12,8 @@ have g++ || missing+=(g++)
 have make || missing+=(make)
 # `qnutils empires --json` writes its JSON with nlohmann/json.
 [ -f /usr/include/nlohmann/json.hpp ] || missing+=(nlohmann-json3-dev)
+# QNUTILS reads the terminal's terminfo entry with libtinfo (term.h and the library).
+[ -f /usr/include/term.h ] || missing+=(libncurses-dev)
 if [ "$want_tests" = "--tests" ]; then
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   have tmux || missing+=(tmux)

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "cli/command_line.h"
@@ -17,8 +18,11 @@ int main(int argc, char** argv) {
   // With arguments: a maintenance subcommand, no terminal needed.
   if (argc > 1) return qn::RunCommandLine(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 
+  // The window title shows which game this is: the game directory is the current one.
+  std::error_code noDirectory;
+  const std::string gameDirectory = std::filesystem::current_path(noDirectory).string();
   std::string error;
-  auto terminal = qn::RealTerminal::Open(error);
+  auto terminal = qn::RealTerminal::Open(error, gameDirectory);
   if (!terminal) {
     std::fprintf(stderr, "qnutils: %s\n", error.c_str());
     return 1;
