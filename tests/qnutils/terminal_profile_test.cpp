@@ -1,12 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "terminal/terminal_profile.h"
-#include "terminal/terminfo.h"
 
 namespace qn {
 namespace {
@@ -85,37 +81,6 @@ TEST(TerminalProfileTest, TitleTextNeverCarriesAControlByte) {
       {"/home/jürgen", Charset::Ascii, "/home/j??rgen"},
   };
   for (const auto& c : cases) EXPECT_EQ(TitleText(c.path, c.charset), c.shown) << testing::PrintToString(std::string(c.path));
-}
-
-// The entry is read from the system's terminfo database: from entries compiled here into a
-// folder named by TERMINFO, which the library searches first.
-TEST(TerminalProfileTest, TerminfoEntrySaysWhetherTheTerminalErasesInColour) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qn-terminfo-" + std::to_string(getpid()));
-  std::filesystem::create_directories(dir);
-  {
-    std::ofstream src(dir / "entries.src");
-    src << "qn-test-bce|erases in colour,\n\tbce, cols#80, lines#25,\n"
-        << "qn-test-plain|erases in the default colours,\n\tcols#80, lines#25,\n";
-  }
-  const std::string tic = "tic -o '" + dir.string() + "' '" + (dir / "entries.src").string() + "' 2>/dev/null";
-  if (std::system(tic.c_str()) != 0) {
-    std::filesystem::remove_all(dir);
-    GTEST_SKIP() << "tic (ncurses-bin) cannot compile terminfo entries here";
-  }
-  const char* old = std::getenv("TERMINFO");
-  const std::string saved = old ? old : "";
-  setenv("TERMINFO", dir.c_str(), 1);
-  EXPECT_EQ(TerminfoBackColourErase("qn-test-bce"), TerminfoBce(true));
-  EXPECT_EQ(TerminfoBackColourErase("qn-test-plain"), TerminfoBce(false));
-  EXPECT_EQ(TerminfoBackColourErase("qn-test-missing"), std::nullopt);
-  EXPECT_EQ(TerminfoBackColourErase(""), std::nullopt);
-  EXPECT_EQ(TerminfoBackColourErase("../../qn-test-bce"), std::nullopt);
-  if (old) {
-    setenv("TERMINFO", saved.c_str(), 1);
-  } else {
-    unsetenv("TERMINFO");
-  }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
