@@ -12,6 +12,22 @@
 
 #include <term.h>
 
+// The library keeps the list of its folders for the life of the process, which
+// LeakSanitizer would report; it is not the code under test.
+#if defined(__SANITIZE_ADDRESS__)
+#define QN_ADDRESS_SANITIZER
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QN_ADDRESS_SANITIZER
+#endif
+#endif
+#ifdef QN_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#define QN_LIBRARY_ALLOCATIONS_IGNORED __lsan::ScopedDisabler ignored
+#else
+#define QN_LIBRARY_ALLOCATIONS_IGNORED
+#endif
+
 namespace qn {
 namespace {
 
@@ -19,6 +35,7 @@ namespace fs = std::filesystem;
 
 // What the terminfo library says of an entry's bce, nullopt when it finds no entry.
 TerminfoBce LibraryBce(const std::string& term) {
+  QN_LIBRARY_ALLOCATIONS_IGNORED;
   int status = 0;
   if (setupterm(term.c_str(), -1, &status) != 0) return std::nullopt;  // OK is 0
   char bce[] = "bce";
