@@ -50,8 +50,11 @@ class Script {
     for (int i = 1; i < n; ++i) Keys({Down});
     Keys({Enter});
   }
-  void Line(const std::string& text) {
+  void Type(const std::string& text) {
     for (char c : text) Keys({Char(static_cast<uint8_t>(c))});
+  }
+  void Line(const std::string& text) {
+    Type(text);
     Keys({Enter});
   }
 
@@ -96,9 +99,13 @@ Script SysopSession() {
   s.Keys({Down, Enter});
   s.Step("names editor opens");
   s.Item(2);
-  s.Step("names prompt, typed name");
+  s.Step("names prompt opens");
   s.Item(3);
-  s.Line("Troopers");
+  // Typing on its own: what a sysop does most, over the slowest links.
+  s.Step("typing a name, 9 keys");
+  s.Type("Wanderers");
+  s.Step("the name entered");
+  s.Keys({Enter});
   s.Step("leave the names editor");
   s.Item(17);
   s.Step("reset question");

@@ -51,7 +51,7 @@ int main() {
     std::size_t theirs = s == 0 ? peer.startBytes() : 0;
     std::size_t ours[kWriterCount] = {};
     for (int i = 0; i < kWriterCount; ++i) {
-      if (s == 0) ours[i] += qn::EnterScreen(kWriters[i].charset).size();
+      if (s == 0) ours[i] += qn::EnterScreen(qn::ProfileFor(kWriters[i].term, kWriters[i].charset)).size();
     }
     for (const qn::Frame& f : steps[s].frames) {
       theirs += peer.Draw(f);
@@ -65,6 +65,13 @@ int main() {
       std::printf(" %7zu %6.2f", ours[i], Ratio(ours[i], theirs));
     }
     std::printf("\n");
+    // The typing step shows one frame a key: its bytes a key as well.
+    if (steps[s].name.starts_with("typing") && !steps[s].frames.empty()) {
+      const double keys = static_cast<double>(steps[s].frames.size());
+      std::printf("%-40s %6s %7.1f", "  the same, bytes a key", "", static_cast<double>(theirs) / keys);
+      for (int i = 0; i < kWriterCount; ++i) std::printf(" %7.1f %6.2f", static_cast<double>(ours[i]) / keys, Ratio(ours[i], theirs));
+      std::printf("\n");
+    }
   }
   std::printf("%-40s %6zu %7zu", "whole session", frames, totalPeer);
   for (int i = 0; i < kWriterCount; ++i) std::printf(" %7zu %6.2f", total[i], Ratio(total[i], totalPeer));

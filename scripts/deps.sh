@@ -32,8 +32,10 @@ if [ "$want_tests" = "--tests" ]; then
   have chromium || have chromium-browser || missing+=(chromium)
   # The writer's picture test and its fuzz target decode its bytes with libvterm.
   [ -f /usr/include/vterm.h ] || missing+=(libvterm-dev)
-  # The byte benchmark (bench/ui.sh) measures against ncurses; the programs never link it.
-  [ -f /usr/include/ncursesw/curses.h ] || [ -f /usr/include/curses.h ] || missing+=(libncurses-dev)
+  # The byte benchmark (bench/ui.sh) measures against ncurses, and the terminfo reader is
+  # checked against ncurses's terminfo library (libtinfo); the programs never link either.
+  { [ -f /usr/include/term.h ] && { [ -f /usr/include/ncursesw/curses.h ] || [ -f /usr/include/curses.h ]; }; } ||
+    missing+=(libncurses-dev)
 fi
 
 if [ ${#missing[@]} -eq 0 ]; then exit 0; fi

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <vector>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 #include "cli/command_line.h"
@@ -22,8 +23,12 @@ namespace {
 
 // The interactive utility on the game directory `dir`, in the terminal it was started in.
 int RunInteractive(const std::filesystem::path& dir) {
+  // The window title shows which game this is.
+  std::error_code noDirectory;
+  std::string gameDirectory = std::filesystem::absolute(dir, noDirectory).lexically_normal().string();
+  if (gameDirectory.size() > 1 && gameDirectory.back() == '/') gameDirectory.pop_back();  // "." gives "/.../"
   std::string error;
-  auto terminal = qn::RealTerminal::Open(error);
+  auto terminal = qn::RealTerminal::Open(error, gameDirectory);
   if (!terminal) {
     std::fprintf(stderr, "qnutils: %s\n", error.c_str());
     return 1;

@@ -54,34 +54,6 @@ std::vector<int> FullParams(const Colours& c) {
 
 }  // namespace
 
-Palette PaletteForTerm(std::string_view term, Charset charset) {
-  return charset == Charset::Cp437 || term.starts_with("linux") ? Palette::LinuxConsole : Palette::Ansi16;
-}
-
-std::string EnterScreen(Charset charset) {
-  return charset == Charset::Cp437 ? std::string() : std::string(kEnterScreen);
-}
-
-std::string LeaveScreen(Charset charset) {
-  switch (charset) {
-    case Charset::Cp437: return std::string(kLeaveBbsScreen);
-    case Charset::Ascii: return std::string(kLeaveLineDrawing) + std::string(kLeaveScreen);
-    case Charset::Utf8: break;
-  }
-  return std::string(kLeaveScreen);
-}
-
-WireMeans WireMeansFor(std::string_view term, bool insideMultiplexer) {
-  // xterm and the terminals that take its name, and the Linux console: their terminfo
-  // entries have bce. Inside tmux or GNU screen the multiplexer is the terminal whatever
-  // TERM says: screen erases in the default colours, and tmux erases in colour but the
-  // cells it erases at a row's end cannot be read back from it (capture-pane drops them),
-  // so it is left unchecked.
-  const bool erase =
-      !insideMultiplexer && (term.starts_with("xterm") || term == "linux" || term.starts_with("linux-"));
-  return WireMeans{erase};
-}
-
 std::string SgrParams(uint8_t attr, Palette palette) { return Join(FullParams(ColoursOf(attr, palette))); }
 
 void AnsiWriter::Invalidate() {
@@ -105,12 +77,14 @@ void AnsiWriter::PutChar(std::string& out, uint8_t ch) {
   }
   const char line = lines_ == LineDrawing::Vt100 ? Cp437LineDrawingForm(ch) : 0;
   const char c = line != 0 ? line : Cp437AsciiForm(ch);
+  // Inside the line-drawing set only the line characters are sent. By the VT100's table
+  // the set leaves blanks, digits and capitals alone, but many terminals extend it: tmux
+  // draws '-' as an arrow, st and rxvt-unicode draw A..G as arrows and blocks, mlterm
+  // every capital and blank as a box.
   if (line != 0 && !lineSet_) {
     out += "\x1b(0";
     lineSet_ = true;
-  } else if (line == 0 && lineSet_ && c >= 0x5F) {
-    // The line-drawing set replaces only 0x5F..0x7E; blanks, digits and capitals pass
-    // through it unchanged, so it is left only for a character it would change.
+  } else if (line == 0 && lineSet_) {
     out += "\x1b(B";
     lineSet_ = false;
   }
@@ -167,35 +141,46 @@ void AnsiWriter::SetAttr(std::string& out, uint8_t attr) {
 
 std::string AnsiWriter::MoveSequence(int row, int col) const {
   if (row == row_ && col == col_) return {};
-  // Every form that gets there from where the cursor is; the shortest (the first of equals)
-  // wins. Drawing a frame asks this for nearly every change, so no list is built.
-  std::string best;
-  bool have = false;
-  const auto consider = [&](std::string way) {
-    if (!have || way.size() < best.size()) best = std::move(way);
-    have = true;
-  };
-  if (row_ == row) {
-    if (col == 1) consider("\r");
-    if (col_ > 0 && col > col_) consider(kCsi + (col - col_ == 1 ? "" : Num(col - col_)) + 'C');
-    if (col_ > 0 && col == col_ - 1) consider("\b");
-    if (col_ > 0 && col < col_) consider(kCsi + (col_ - col == 1 ? "" : Num(col_ - col)) + 'D');
-    // Cursor horizontal absolute is not ANSI.SYS's: BBS terminals get CUP instead.
-    if (charset_ != Charset::Cp437) consider(kCsi + (col == 1 ? "" : Num(col)) + 'G');
-  }
-  if (row_ > 0 && row == row_ + 1 && col == 1) consider("\r\n");  // never on the last row
-  if (row_ > 0 && col_ == col && row != row_) {
-    const int d = row > row_ ? row - row_ : row_ - row;
-    consider(kCsi + (d == 1 ? "" : Num(d)) + (row > row_ ? 'B' : 'A'));
-  }
-  if (row == 1 && col == 1) {
-    consider(kCsi + "H");
+  const bool bbs = charset_ == Charset::Cp437;
+  // A move along the row and one along the column, each in its shortest form, or CUP
+  // when that is shorter still (or where the cursor is is not known). Drawing a frame asks
+  // this for nearly every change, so no list of forms is built.
+  std::string along;
+  bool canAlong = true;
+  const int right = col - col_;
+  if (col == col_) {
   } else if (col == 1) {
-    consider(kCsi + Num(row) + 'H');
+    along = "\r";
+  } else if (col_ > 0 && right > 0) {
+    along = kCsi + (right == 1 ? "" : Num(right)) + 'C';
+  } else if (col_ > 0 && right >= -3) {
+    along.assign(static_cast<std::size_t>(-right), '\b');
+  } else if (col_ > 0) {
+    along = kCsi + Num(-right) + 'D';
   } else {
-    consider(kCsi + Num(row) + ';' + Num(col) + 'H');
+    canAlong = false;
   }
-  return best;
+  // Cursor horizontal absolute is not ANSI.SYS's: BBS terminals get CUP instead.
+  if (!bbs && (!canAlong || along.size() > 3 + Num(col).size())) {
+    along = kCsi + (col == 1 ? "" : Num(col)) + 'G';
+    canAlong = true;
+  }
+  std::string cup = row == 1 && col == 1 ? kCsi + "H"
+                    : col == 1           ? kCsi + Num(row) + 'H'
+                                         : kCsi + Num(row) + ';' + Num(col) + 'H';
+  if (!canAlong || (row != row_ && row_ == 0)) return cup;
+  const int down = row - row_;
+  std::string upDown;
+  if (down > 0 && down <= 3 && (!bbs || along == "\r")) {
+    // Line feeds keep the column (no newline mode, and output goes untranslated); they
+    // never scroll, as the cursor stays above the last row. A BBS terminal gets one only
+    // right after a carriage return.
+    upDown.assign(static_cast<std::size_t>(down), '\n');
+  } else if (down != 0) {
+    upDown = kCsi + (down == 1 || down == -1 ? "" : Num(down > 0 ? down : -down)) + (down > 0 ? 'B' : 'A');
+  }
+  std::string way = along + upDown;
+  return way.size() < cup.size() || (way.size() == cup.size() && upDown.empty()) ? way : cup;
 }
 
 void AnsiWriter::MoveTo(std::string& out, int row, int col) {
@@ -210,14 +195,27 @@ namespace {
 // one. (0xFF is a no-break space, a character of its own in UTF-8.)
 bool IsBlank(uint8_t ch) { return ch == 0x20 || ch == 0x00; }
 
+// The background nibble of an attribute: all a blank shows.
+uint8_t Background(uint8_t attr) { return attr & 0xF0; }
+
 // Cells written again in place of a cursor movement: no more than this many.
 constexpr int kMaxRewrite = 8;
 
 }  // namespace
 
 bool AnsiWriter::Differs(const Frame& frame, int at) const {
-  if (unknown_[at / 2] || now_[at + 1] != frame.cells[at + 1]) return true;
-  return now_[at] != frame.cells[at] && !(IsBlank(now_[at]) && IsBlank(frame.cells[at]));
+  if (unknown_[at / 2]) return true;
+  const uint8_t ch = frame.cells[at], attr = frame.cells[at + 1];
+  // Two blanks show the same when their backgrounds are the same, except in the cursor's
+  // cell, whose foreground may colour the cursor.
+  if (IsBlank(now_[at]) && IsBlank(ch)) {
+    return at == cursorAt_ ? now_[at + 1] != attr : Background(now_[at + 1]) != Background(attr);
+  }
+  return now_[at] != ch || now_[at + 1] != attr;
+}
+
+uint8_t AnsiWriter::KeepingForeground(uint8_t attr) const {
+  return attr_ >= 0 ? static_cast<uint8_t>((attr_ & 0x0F) | Background(attr)) : attr;
 }
 
 void AnsiWriter::Shows(int from, int to, uint8_t ch, uint8_t attr) {
@@ -229,19 +227,26 @@ void AnsiWriter::Shows(int from, int to, uint8_t ch, uint8_t attr) {
 }
 
 int AnsiWriter::EraseBlanks(std::string& out, const Frame& frame, int row, int col) {
-  const uint8_t attr = frame.cells[CellOffset(col, row) + 1];
+  const int first = CellOffset(col, row);
+  const uint8_t back = Background(frame.cells[first + 1]);
+  // A blank shows its background alone: the run goes on over blanks of any foreground.
   int lastChanged = col;
   int end = col;
   while (end < kScreenCols) {
     const int at = CellOffset(end + 1, row);
-    if (!IsBlank(frame.cells[at]) || frame.cells[at + 1] != attr) break;
+    if (!IsBlank(frame.cells[at]) || Background(frame.cells[at + 1]) != back) break;
     ++end;
     if (Differs(frame, at)) lastChanged = end;
   }
   // To the end of the row EL is shortest; elsewhere ECH covers up to the last changed blank.
   const bool toEnd = end == kScreenCols;
   const int count = (toEnd ? end : lastChanged) - col + 1;
+  int through = CellOffset(toEnd ? kScreenCols : lastChanged, row);
   std::string erase = toEnd ? kCsi + "K" : kCsi + (count == 1 ? "" : Num(count)) + 'X';
+  // The erase keeps the foreground in force, but the cursor's cell gets its own: the
+  // cursor may be drawn in its cell's foreground colour.
+  const bool cursorErased = cursorAt_ >= first && cursorAt_ <= through;
+  const uint8_t attr = cursorErased ? frame.cells[cursorAt_ + 1] : KeepingForeground(frame.cells[first + 1]);
   std::size_t written = 0;  // what writing the blanks would cost
   for (int c = col; c < col + count; ++c) {
     written += charset_ == Charset::Utf8 ? Cp437ToUtf8(frame.cells[CellOffset(c, row)]).size() : 1;
@@ -254,7 +259,6 @@ int AnsiWriter::EraseBlanks(std::string& out, const Frame& frame, int row, int c
     onward = kCsi.size() + Num(count).size() + 1;
   }
   if (erase.size() + onward >= written) return 0;
-  int through = CellOffset(toEnd ? kScreenCols : lastChanged, row);
   if (toEnd && EraseBelowToo(frame, row, attr)) {
     erase = kCsi + "J";
     through = kCellBytes - 2;
@@ -262,7 +266,7 @@ int AnsiWriter::EraseBlanks(std::string& out, const Frame& frame, int row, int c
   MoveTo(out, row, col);
   SetAttr(out, attr);
   out += erase;
-  Shows(CellOffset(col, row), through, ' ', attr);
+  Shows(first, through, ' ', attr);
   return toEnd ? kScreenCols : lastChanged;
 }
 
@@ -271,19 +275,23 @@ int AnsiWriter::EraseBlanks(std::string& out, const Frame& frame, int row, int c
 bool AnsiWriter::EraseBelowToo(const Frame& frame, int row, uint8_t attr) const {
   // Nearly always the row right below tells at once that it is not worth it.
   if (row == kScreenRows) return false;
+  const auto blank = [&](int at) {
+    return IsBlank(frame.cells[at]) && Background(frame.cells[at + 1]) == Background(attr) &&
+           (at != cursorAt_ || frame.cells[at + 1] == attr);
+  };
   for (int c = 1; c <= kScreenCols; ++c) {
     const int at = CellOffset(c, row + 1);
-    if ((!IsBlank(frame.cells[at]) || frame.cells[at + 1] != attr) && !Differs(frame, at)) return false;
+    if (!blank(at) && !Differs(frame, at)) return false;
   }
   bool gain = false;
   for (int r = row + 1; r <= kScreenRows; ++r) {
     bool wholeRow = true, rowChanges = false;
     for (int c = 1; c <= kScreenCols; ++c) {
       const int at = CellOffset(c, r);
-      const bool blank = IsBlank(frame.cells[at]) && frame.cells[at + 1] == attr;
+      const bool erased = blank(at);
       const bool differs = Differs(frame, at);
-      if (!blank && !differs) return false;
-      wholeRow = wholeRow && blank;
+      if (!erased && !differs) return false;
+      wholeRow = wholeRow && erased;
       rowChanges = rowChanges || differs;
     }
     gain = gain || (wholeRow && rowChanges);
@@ -291,21 +299,34 @@ bool AnsiWriter::EraseBelowToo(const Frame& frame, int row, uint8_t attr) const 
   return gain;
 }
 
+bool AnsiWriter::ChangesOnlyUnderCursor(const Frame& frame) const {
+  if (cursorShown_ != 1 || !frame.cursorVisible || row_ == 0 || col_ == 0 || frame.cursorRow != row_) return false;
+  const int from = std::min(col_, frame.cursorCol), to = std::max(col_, frame.cursorCol);
+  for (int at = 0; at < kCellBytes; at += 2) {
+    const int row = at / 2 / kScreenCols + 1, col = at / 2 % kScreenCols + 1;
+    if (Differs(frame, at) && (row != row_ || col < from || col > to)) return false;
+  }
+  return true;
+}
+
 void AnsiWriter::Advance(std::string& out, const Frame& frame, int row, int col) {
   const std::string move = MoveSequence(row, col);
   if (row == row_ && col_ > 0 && col > col_ && col - col_ <= kMaxRewrite && attr_ >= 0) {
     // Every cell on the way shows what the frame holds by now (unchanged, or written or
-    // erased in this pass): writing it again changes nothing but the cursor.
+    // erased in this pass): writing it again changes nothing but the cursor (and the
+    // foreground of a blank, which does not show).
     std::string again;
     const bool lineSet = lineSet_;
     bool sameColours = true;
     for (int c = col_; c < col && sameColours; ++c) {
       const int at = CellOffset(c, row);
-      sameColours = frame.cells[at + 1] == attr_;
+      const uint8_t attr = frame.cells[at + 1];
+      sameColours = attr == attr_ || (IsBlank(frame.cells[at]) && at != cursorAt_ && Background(attr) == Background(attr_));
       if (sameColours) PutChar(again, frame.cells[at]);
     }
     if (sameColours && again.size() <= move.size()) {
       out += again;
+      for (int c = col_; c < col; ++c) Shows(CellOffset(c, row), CellOffset(c, row), frame.cells[CellOffset(c, row)], attr_);
       col_ = col;
       return;
     }
@@ -319,7 +340,12 @@ void AnsiWriter::Advance(std::string& out, const Frame& frame, int row, int col)
 std::string AnsiWriter::Render(const Frame& frame) {
   std::string out;
   const bool full = !shown_.has_value();
-  const bool cellsChanged = full || std::memcmp(shown_->cells.data(), frame.cells.data(), kCellBytes) != 0;
+  cursorAt_ = frame.cursorVisible ? CellOffset(std::clamp(frame.cursorCol, 1, kScreenCols),
+                                               std::clamp(frame.cursorRow, 1, kScreenRows))
+                                  : -1;
+  // A blank that shows the wrong foreground must be written again once the cursor is on it.
+  const bool cellsChanged = full || std::memcmp(shown_->cells.data(), frame.cells.data(), kCellBytes) != 0 ||
+                            (cursorAt_ >= 0 && Differs(frame, cursorAt_));
 
   if (cellsChanged) {
     if (full) {
@@ -329,12 +355,10 @@ std::string AnsiWriter::Render(const Frame& frame) {
       attr_ = kAttrReset;
       row_ = col_ = 0;
       unknown_.set();
-    } else {
-      now_ = shown_->cells;
-      unknown_.reset();
     }
-    // Hidden while cells are drawn, so it does not flicker across the screen.
-    ShowCursor(out, false);
+    // Hidden while cells are drawn, so it does not flicker across the screen; but not for
+    // a typed character, whose drawing takes the cursor no further than echo would.
+    if (full || !ChangesOnlyUnderCursor(frame)) ShowCursor(out, false);
     const bool bbs = charset_ == Charset::Cp437;
     for (int row = 1; row <= kScreenRows; ++row) {
       for (int col = 1; col <= kScreenCols; ++col) {
@@ -356,9 +380,9 @@ std::string AnsiWriter::Render(const Frame& frame) {
           }
         }
         Advance(out, frame, row, col);
-        SetAttr(out, attr);
+        SetAttr(out, IsBlank(ch) && at != cursorAt_ ? KeepingForeground(attr) : attr);
         PutChar(out, ch);
-        Shows(at, at, ch, attr);
+        Shows(at, at, ch, static_cast<uint8_t>(attr_));
         // With autowrap off the cursor stays in the last column; where exactly is up to
         // the terminal, so it counts as unknown there. A BBS terminal has already gone
         // on to the next row.
@@ -381,8 +405,7 @@ std::string AnsiWriter::Render(const Frame& frame) {
 }
 
 AnsiWriter WriterForTerm(std::string_view term, Charset charset, bool insideMultiplexer) {
-  return AnsiWriter(PaletteForTerm(term, charset), charset, LineDrawingForTerm(term),
-                    WireMeansFor(term, insideMultiplexer));
+  return AnsiWriter(ProfileFor(term, charset, insideMultiplexer));
 }
 
 std::string SizeNoticeText(int cols, int rows) {

@@ -1,6 +1,7 @@
 #include "terminal/charset.h"
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <langinfo.h>
 #include <locale.h>
@@ -41,6 +42,22 @@ constexpr std::array<std::string_view, 7> kCp437TermFamilies = {"syncterm", "ans
 // TERM names of terminals without the VT100 line-drawing set (beside the CP437 ones).
 constexpr std::array<std::string_view, 3> kNoLineDrawingTerms = {"", "unknown", "vt52"};
 
+// A setting as a message shows it: printable ASCII as it is, every other byte as \xNN, so
+// no control byte in it reaches the terminal the message is printed on.
+std::string Printable(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out += c;
+    } else {
+      const char* digits = "0123456789ABCDEF";
+      out += std::string("\\x") + digits[b >> 4] + digits[b & 15];
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 bool IsCp437Term(std::string_view term) {
@@ -68,7 +85,7 @@ std::optional<Charset> ChooseCharset(const char* setting, std::string_view term,
     if (SameIgnoringCase(value, "utf8")) return Charset::Utf8;
     if (SameIgnoringCase(value, "cp437")) return Charset::Cp437;
     if (SameIgnoringCase(value, "ascii")) return Charset::Ascii;
-    error = std::string(kCharsetVariable) + " is \"" + std::string(value) + "\"; it must be utf8, cp437 or ascii.";
+    error = std::string(kCharsetVariable) + " is \"" + Printable(value) + "\"; it must be utf8, cp437 or ascii.";
     return std::nullopt;
   }
   if (IsCp437Term(term)) return Charset::Cp437;

@@ -171,6 +171,8 @@ void KeyDecoder::Ground(uint8_t b, bool afterCr) {
   } else if (b == 0x00) {
     // NUL: telnet sends CR NUL for Enter, and a DOS key code 0 would announce an extended
     // key that never comes.
+  } else if (b == 0x7F && delIsDelete_) {
+    Emit(keys::Del);
   } else if (b == 0x7F || b == 0x08) {
     Emit(keys::Backspace);
   } else if (b < 0x80 || charset_ == Charset::Cp437) {

@@ -12,7 +12,7 @@
 //             (a `;modifier` and rxvt's $ ^ @ endings are read as the plain key)
 //   ANSI-BBS  SyncTERM's End ESC[K, PgUp ESC[V, PgDn ESC[U, Ins ESC[@
 //   F1..F10   ESC O P..S, ESC[11~..15~, ESC[17~..21~, ESC[1;mP..S, Linux console ESC[[A..E
-//   Backspace 0x7F or 0x08;  Enter CR, a CR LF pair as one Enter; a lone LF is Ctrl-J (10)
+//   Backspace 0x7F or 0x08 (on a BBS terminal 0x08 alone: its 0x7F is Del);  Enter CR, a CR LF pair as one Enter; a lone LF is Ctrl-J (10)
 //   UTF-8     mapped to CP437 (⌂ to 0x7F); characters without a printable CP437 form are dropped
 //             (the CP437 character set instead reads bytes 0x80..0xFF as the CP437
 //             characters they are)
@@ -43,8 +43,10 @@ class KeyDecoder {
   // as curses reads it); the default when it is unset or not a number.
   static int EscDelayFrom(const char* value);
 
-  explicit KeyDecoder(int escDelayMs = kDefaultEscDelayMs, Charset charset = Charset::Utf8)
-      : delayMs_(escDelayMs), charset_(charset) {}
+  // `delIsDelete`: the terminal sends Backspace as 0x08 and Del as 0x7F (SyncTERM and
+  // the other ANSI-BBS terminals), where the others send 0x7F for Backspace.
+  explicit KeyDecoder(int escDelayMs = kDefaultEscDelayMs, Charset charset = Charset::Utf8, bool delIsDelete = false)
+      : delayMs_(escDelayMs), charset_(charset), delIsDelete_(delIsDelete) {}
 
   // Bytes that arrived together.
   void Feed(std::string_view bytes);
@@ -73,6 +75,7 @@ class KeyDecoder {
 
   int delayMs_;
   Charset charset_;
+  bool delIsDelete_;
   State state_ = State::Ground;
   std::string seq_;   // parameter bytes of a CSI/SS3 sequence, or the bytes of a UTF-8 character
   int utf8Needed_ = 0;

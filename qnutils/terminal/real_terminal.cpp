@@ -1,5 +1,6 @@
 #include "terminal/real_terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -15,7 +16,9 @@
 #include "terminal/charset.h"
 #include "terminal/key_decoder.h"
 #include "platform/runtime.h"
+#include "terminal/terminal_profile.h"
 #include "terminal/terminal_signals.h"
+#include "terminal/terminfo.h"
 
 namespace qn {
 
@@ -67,14 +70,16 @@ std::string_view Env(const char* name) {
 
 class PosixTerminal final : public RealTerminal {
  public:
-  PosixTerminal(int inFd, int outFd, int ownedFd, const termios& cooked, Charset charset)
+  PosixTerminal(int inFd, int outFd, int ownedFd, const termios& cooked, const TerminalProfile& profile,
+                std::string_view title)
       : in_(inFd),
         out_(outFd),
         owned_(ownedFd),
         cooked_(cooked),
-        charset_(charset),
-        writer_(WriterForTerm(Env("TERM"), charset, !Env("TMUX").empty() || !Env("STY").empty())),
-        decoder_(KeyDecoder::EscDelayFrom(std::getenv("ESCDELAY")), charset),
+        profile_(profile),
+        title_(title),
+        writer_(profile),
+        decoder_(KeyDecoder::EscDelayFrom(std::getenv("ESCDELAY")), profile.charset, profile.delIsDelete),
         clock_(Clock::now()) {
     EnterRawMode();
     MeasureSize();
@@ -117,7 +122,7 @@ class PosixTerminal final : public RealTerminal {
   void Restore() override {
     if (restored_) return;
     restored_ = true;
-    WriteAll(out_, LeaveScreen(charset_));
+    WriteAll(out_, LeaveBytes());
     // Flush typed-ahead input so the tail of a key sequence cannot reach the shell.
     tcsetattr(in_, TCSAFLUSH, &cooked_);
     sig::Uninstall();
@@ -132,7 +137,7 @@ class PosixTerminal final : public RealTerminal {
   void EnterRawMode() {
     const termios raw = RawMode(cooked_);
     tcsetattr(in_, TCSANOW, &raw);
-    WriteAll(out_, EnterScreen(charset_));
+    WriteAll(out_, EnterScreen(profile_, title_));
     writer_.Invalidate();
   }
 
@@ -146,6 +151,33 @@ class PosixTerminal final : public RealTerminal {
       cols_ = kScreenCols;
       rows_ = kScreenRows;
     }
+    // The old size is put back at the end only while the terminal has the size it was
+    // asked for: a window the sysop has sized since is left as they made it.
+    const bool putBack = asked_ && cols_ == askedCols_ && rows_ == askedRows_;
+    if (putBack != putSizeBack_) {
+      putSizeBack_ = putBack;
+      sig::SetLeave(LeaveBytes());
+    }
+  }
+
+  // Too small: the terminal is asked once to grow to 80x25 (keeping any larger side), and
+  // what it had is remembered to be put back at the end. Many terminals do as asked
+  // (PuTTY, for one); the others ignore the request and the size notice stays.
+  void AskToGrow() {
+    if (asked_ || !profile_.resizeRequests) return;
+    asked_ = true;
+    oldCols_ = cols_;
+    oldRows_ = rows_;
+    askedCols_ = std::max(cols_, kScreenCols);
+    askedRows_ = std::max(rows_, kScreenRows);
+    WriteAll(out_, ResizeRequest(askedCols_, askedRows_));
+  }
+
+  // What gives the terminal back, the old size included where it was changed.
+  std::string LeaveBytes() const {
+    std::string leave = LeaveScreen(profile_, !title_.empty());
+    if (putSizeBack_) leave += ResizeRequest(oldCols_, oldRows_);
+    return leave;
   }
 
   // Acts on what the signal handlers flagged. A terminating signal or a hang-up ends the
@@ -153,6 +185,8 @@ class PosixTerminal final : public RealTerminal {
   void Service(bool mayHalt) {
     bool repaint = false;
     if (sig::TakeResume()) {
+      // The stop gave the terminal back, at its old size: it is asked again if too small.
+      if (putSizeBack_) asked_ = false;
       EnterRawMode();
       MeasureSize();
       repaint = true;
@@ -172,8 +206,9 @@ class PosixTerminal final : public RealTerminal {
 
   void Show() {
     if (cols_ < kScreenCols || rows_ < kScreenRows) {
+      AskToGrow();
       if (!tooSmall_ || noticeCols_ != cols_ || noticeRows_ != rows_) {
-        WriteAll(out_, RenderSizeNotice(cols_, rows_, charset_));
+        WriteAll(out_, RenderSizeNotice(cols_, rows_, profile_.charset));
         noticeCols_ = cols_;
         noticeRows_ = rows_;
       }
@@ -220,7 +255,8 @@ class PosixTerminal final : public RealTerminal {
 
   int in_, out_, owned_;
   termios cooked_;
-  Charset charset_;
+  TerminalProfile profile_;
+  std::string title_;
   AnsiWriter writer_;
   KeyDecoder decoder_;
   Clock::time_point clock_;
@@ -229,16 +265,25 @@ class PosixTerminal final : public RealTerminal {
   int cols_ = kScreenCols, rows_ = kScreenRows;
   bool tooSmall_ = false;
   int noticeCols_ = 0, noticeRows_ = 0;
+  bool asked_ = false, putSizeBack_ = false;  // asked to grow; to be put back at the end
+  int oldCols_ = 0, oldRows_ = 0, askedCols_ = 0, askedRows_ = 0;
   bool hungUp_ = false;
   bool restored_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<RealTerminal> RealTerminal::Open(std::string& error) {
+std::unique_ptr<RealTerminal> RealTerminal::Open(std::string& error, std::string_view title) {
   // Chosen once, before the terminal is touched: a wrong setting leaves it as it was.
-  const auto charset = ChooseCharset(std::getenv(kCharsetVariable), Env("TERM"), LocaleCodeset(), error);
+  const std::string_view term = Env("TERM");
+  const auto charset = ChooseCharset(std::getenv(kCharsetVariable), term, LocaleCodeset(), error);
   if (!charset) return nullptr;
+  const bool insideMultiplexer = !Env("TMUX").empty() || !Env("STY").empty();
+  // Only a terminal that would get the erase needs its entry read.
+  TerminfoBce bce;
+  if (WireMeansFor(term, insideMultiplexer).eraseInColour) bce = TerminfoBackColourErase(term);
+  const TerminalProfile profile = ProfileFor(term, *charset, insideMultiplexer, bce);
+  if (!profile.title) title = {};
   int in = STDIN_FILENO;
   int out = STDOUT_FILENO;
   int owned = -1;
@@ -256,12 +301,12 @@ std::unique_ptr<RealTerminal> RealTerminal::Open(std::string& error) {
     error = kNoTerminal;
     return nullptr;
   }
-  if (!sig::Install(out, cooked, LeaveScreen(*charset))) {
+  if (!sig::Install(out, cooked, LeaveScreen(profile, !title.empty()))) {
     if (owned >= 0) close(owned);
     error = "QNUTILS cannot take over the terminal: it is already in use by this program.";
     return nullptr;
   }
-  return std::make_unique<PosixTerminal>(in, out, owned, cooked, *charset);
+  return std::make_unique<PosixTerminal>(in, out, owned, cooked, profile, title);
 }
 
 }  // namespace qn

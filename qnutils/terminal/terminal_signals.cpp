@@ -148,6 +148,17 @@ bool Install(int ttyFd, const termios& cooked, std::string_view leave) {
   return true;
 }
 
+bool SetLeave(std::string_view leave) {
+  if (!g.installed || leave.size() > sizeof g.leave) return false;
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);
+  std::memcpy(g.leave, leave.data(), leave.size());
+  g.leaveLen = leave.size();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  return true;
+}
+
 void Uninstall() {
   if (!g.installed) return;
   for (int i = 0; i < g.count; ++i) sigaction(g.signals[i], &g.previous[i], nullptr);

@@ -27,6 +27,9 @@ namespace qn::terminal_signals {
 // `leave` the bytes that reset its screen. False when a terminal already holds them or
 // the wake-up pipe cannot be made.
 bool Install(int ttyFd, const termios& cooked, std::string_view leave);
+// Replaces the bytes that reset the terminal's screen (false when not installed or too
+// long); a signal arriving meanwhile waits until they are whole.
+bool SetLeave(std::string_view leave);
 // Puts back the handlers found by Install and closes the pipe. Does nothing when not installed.
 void Uninstall();
 

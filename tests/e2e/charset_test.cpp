@@ -14,6 +14,7 @@
 #include "pty_program.h"
 #include "screen_decoder.h"
 #include "shell/main_menu.h"
+#include "utf8.h"
 
 namespace qn::e2e {
 namespace {
@@ -30,25 +31,15 @@ std::vector<std::string> Env(const std::vector<std::string>& more) {
 // A row as UTF-8, for exact comparison and readable failures.
 std::string Show(const std::u32string& text) {
   std::string s;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      s += static_cast<char>(c);
-    } else if (c < 0x800) {
-      s += static_cast<char>(0xC0 | (c >> 6));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      s += static_cast<char>(0xE0 | (c >> 12));
-      s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (char32_t c : text) s += Utf8Of(c);
   return s;
 }
 
 // The main menu is up: its bar on the first item, the status line drawn.
 bool MainMenuShown(const DecodedScreen& s) {
   return s.At(kMainMenu.left, kMainMenu.top).attr == 0x70 &&
-         s.RowText(kMainMenu.top + 3, kMainMenu.left, kMainMenu.left + 3) == U"Quit" && s.At(1, 25).attr == 0x78;
+         s.RowText(kMainMenu.top + 3, kMainMenu.left, kMainMenu.left + 3) == U"Quit" &&
+         (s.At(1, 25).attr & 0xF0) == 0x70;
 }
 
 // Runs QNUTILS until the main menu shows and nothing more arrives; its screen then.
@@ -79,14 +70,16 @@ char32_t AsciiCell(char32_t glyph, LineDrawing lines) {
   return static_cast<char32_t>(Cp437AsciiForm(*byte));
 }
 
-// Characters and colours of every cell; the first row that differs is reported.
+// Characters and colours of every cell (of a blank its background, all it shows); the
+// first row that differs is reported.
 void ExpectSameScreen(const DecodedScreen& got, const DecodedScreen& want, const std::string& how) {
+  const auto shown = [](const DecodedCell& c) { return std::to_string(c.glyph == U' ' ? c.attr & 0xF0 : c.attr) + " "; };
   for (int row = 1; row <= DecodedScreen::kRows; ++row) {
     const std::string gotText = Show(got.RowText(row, 1, 80)), wantText = Show(want.RowText(row, 1, 80));
     std::string gotAttrs, wantAttrs;
     for (int col = 1; col <= DecodedScreen::kCols; ++col) {
-      gotAttrs += std::to_string(got.At(col, row).attr) + " ";
-      wantAttrs += std::to_string(want.At(col, row).attr) + " ";
+      gotAttrs += shown(got.At(col, row));
+      wantAttrs += shown(want.At(col, row));
     }
     if (gotText == wantText && gotAttrs == wantAttrs) continue;
     EXPECT_EQ(gotText, wantText) << how << ", row " << row;
@@ -112,7 +105,12 @@ TEST(QnutilsCharsets, EveryWayOfChoosingShowsTheMainMenuOfTheUtf8Terminal) {
   ASSERT_EQ(want.At(left, top + 1).glyph, U'║');
   ASSERT_NE(want.RowText(kMainMenu.top - 1, kMainMenu.left, kMainMenu.right).find(U"Main Menu"), std::u32string::npos);
   EXPECT_TRUE(HasUtf8Glyph(utf8.output()));
+  // The window title names the game directory while QNUTILS runs, and is given back.
+  EXPECT_EQ(want.title, std::filesystem::canonical(utf8.dir()).string());
   Quit(utf8, Charset::Utf8, "\x1b[F");
+  const DecodedScreen after = DecodeScreen(utf8.output(), Charset::Utf8);
+  EXPECT_EQ(after.title, "");
+  EXPECT_TRUE(after.titles.empty());
 
   const Way ways[] = {
       {"TERM=syncterm", {"TERM=syncterm", "LANG=C.UTF-8"}, Charset::Cp437, LineDrawing::Plain},
@@ -144,7 +142,11 @@ TEST(QnutilsCharsets, EveryWayOfChoosingShowsTheMainMenuOfTheUtf8Terminal) {
         EXPECT_EQ(immediate.scrolls, 0);
         ExpectSameScreen(immediate, want, std::string(way.how) + ", immediate wrap");
         EXPECT_FALSE(HasUtf8Glyph(out));
-        EXPECT_EQ(out.find("\x1b[?"), std::string::npos);  // no private modes at all
+        // No private modes, but SyncTERM's own one for bright backgrounds, and no title.
+        const bool syncterm = std::find(way.env.begin(), way.env.end(), "TERM=syncterm") != way.env.end();
+        EXPECT_EQ(out.find("\x1b[?"), syncterm ? out.find("\x1b[?33h") : std::string::npos);
+        EXPECT_EQ(got.brightBackgrounds, syncterm);
+        EXPECT_EQ(out.find("\x1b]"), std::string::npos);
         EXPECT_NE(out.find('\xC9'), std::string::npos);    // ╔ as its CP437 byte
         break;
       }
@@ -172,6 +174,8 @@ TEST(QnutilsCharsets, EveryWayOfChoosingShowsTheMainMenuOfTheUtf8Terminal) {
       EXPECT_TRUE(end.autowrap);
       EXPECT_TRUE(end.cursorShown);
       EXPECT_FALSE(end.lineDrawing);
+      EXPECT_FALSE(end.brightBackgrounds);
+      EXPECT_TRUE(end.titles.empty());
       // Cleared on the way out, for terminals without an alternate screen above all.
       for (int row = 1; row <= DecodedScreen::kRows; ++row) EXPECT_EQ(Show(end.RowText(row, 1, 80)), std::string(80, ' '));
     }

@@ -16,7 +16,7 @@ namespace qn::e2e {
 namespace {
 
 // ANSI colour indices of the BIOS colours the screens use.
-constexpr int kRed = 1, kBlue = 4, kLightGrey = 7, kDarkGrey = 8, kLightRed = 9, kLightBlue = 12, kWhite = 15,
+constexpr int kRed = 1, kBlue = 4, kLightGrey = 7, kLightRed = 9, kLightBlue = 12, kWhite = 15,
               kBlack = 0;
 
 // The program in the session's own directory, then what the shell sees once it has ended.
@@ -57,9 +57,8 @@ Quit
                                            RegionRows(rows, {kMenu.left, kMenu.top, kMenu.right, kMenu.top + 3})));
   EXPECT_EQ(At(rows, kMenu.left, kMenu.top + 1).fg, kWhite);
   EXPECT_EQ(At(rows, kMenu.left, kMenu.top + 1).bg, kBlue);
-  // Status line on row 25: dark grey on light grey.
+  // Status line on row 25: light grey (blank, so its foreground does not show).
   EXPECT_EQ(At(rows, 1, 25).bg, kLightGrey);
-  EXPECT_EQ(At(rows, 1, 25).fg, kDarkGrey);
 }
 
 TEST(QnutilsInTmux, MainMenuInColoursDownMovesTheBarQuitRestoresTheTerminal) {

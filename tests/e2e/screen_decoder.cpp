@@ -112,6 +112,16 @@ class Replay {
       }
       return i + 3;
     }
+    if (i + 1 < bytes.size() && bytes[i + 1] == ']') {  // OSC, ended by BEL
+      const std::size_t end = bytes.find('\a', i);
+      const std::string_view osc = bytes.substr(i + 2, end == std::string_view::npos ? end : end - i - 2);
+      if (end != std::string_view::npos && osc.starts_with("2;")) {
+        s_.title = osc.substr(2);
+      } else {
+        s_.unknown.push_back(std::string(bytes.substr(i, end == std::string_view::npos ? end : end - i + 1)));
+      }
+      return end == std::string_view::npos ? bytes.size() : end + 1;
+    }
     if (i + 1 >= bytes.size() || bytes[i + 1] != '[') {
       s_.unknown.push_back(std::string(bytes.substr(i, 2)));
       return i + 2;
@@ -148,6 +158,8 @@ class Replay {
         s_.autowrap = on;
       } else if (mode == 25) {
         s_.cursorShown = on;
+      } else if (mode == 33) {
+        s_.brightBackgrounds = on;
       } else {
         s_.unknown.push_back(whole);
       }
@@ -164,6 +176,7 @@ class Replay {
       case 'C': col_ = std::min(DecodedScreen::kCols, col_ + count); break;
       case 'D': col_ = std::max(1, col_ - count); break;
       case '@': InsertBlanks(count); break;
+      case 't': WindowOp(n, whole); break;
       case 'm': Sgr(n, whole); break;
       case 'J':
         if (n[0] == 2) {
@@ -187,6 +200,18 @@ class Replay {
         break;
       }
       default: s_.unknown.push_back(whole);
+    }
+  }
+
+  // The title stack, and a request for a size (which a pty cannot grant).
+  void WindowOp(const std::vector<int>& n, const std::string& whole) {
+    if (n.size() == 2 && n[0] == 22 && n[1] == 0) {
+      s_.titles.push_back(s_.title);
+    } else if (n.size() == 2 && n[0] == 23 && n[1] == 0 && !s_.titles.empty()) {
+      s_.title = s_.titles.back();
+      s_.titles.pop_back();
+    } else if (n.size() != 3 || n[0] != 8) {
+      s_.unknown.push_back(whole);
     }
   }
 

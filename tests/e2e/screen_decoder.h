@@ -35,6 +35,9 @@ struct DecodedScreen {
   bool autowrap = true;               // ?7
   bool cursorShown = true;            // ?25
   bool lineDrawing = false;           // ESC ( 0 in force
+  bool brightBackgrounds = false;     // SyncTERM's ?33: blink shows as a bright background
+  std::string title;                  // the window title (OSC 2), "" as it was before
+  std::vector<std::string> titles;    // titles pushed (CSI 22;0 t), to be popped (CSI 23;0 t)
 
   const DecodedCell& At(int col, int row) const { return cells[(row - 1) * kCols + (col - 1)]; }
   std::u32string RowText(int row, int left, int right) const;

@@ -2,24 +2,11 @@
 
 #include <string>
 
+#include "frames.h"
 #include "terminal/ansi_writer.h"
 
 namespace qn {
 namespace {
-
-Frame Filled(uint8_t ch, uint8_t attr) {
-  Frame f;
-  for (int i = 0; i < kCellBytes; i += 2) {
-    f.cells[i] = ch;
-    f.cells[i + 1] = attr;
-  }
-  return f;
-}
-
-void PutCell(Frame& f, int col, int row, uint8_t ch, uint8_t attr) {
-  f.cells[CellOffset(col, row)] = ch;
-  f.cells[CellOffset(col, row) + 1] = attr;
-}
 
 TEST(AnsiWriterTest, ColoursFollowTheBiosOrderWithBrightBackgrounds) {
   // BIOS colours 0..15: black blue green cyan red magenta brown grey, then the bright ones.
@@ -85,12 +72,12 @@ TEST(AnsiWriterTest, MovesTheCursorTheShortestWay) {
   f.cursorRow = 7;
   EXPECT_EQ(w.Render(f),
             "\x1b[?25l"
-            "\x1b[3;2Hx"   // absolute
+            "\x1b[C\n\nx"  // one to the right, two line feeds down (they keep the column)
             " x"           // one to the right: the blank on the way written again is shorter
             "\r\nx"        // start of the next row
-            "\x1b[6Hx"     // row alone when the column is 1
+            "\r\n\nx"      // two rows down to column 1
             "\x1b[78Cx"    // forward on the row
-            "\x1b[7;80Hx"  // after the last column the cursor's column is not trusted
+            "\x1b[80G\nx"  // after the last column the cursor's column is not trusted
             "\x1b[79G"     // column on the same row
             "\x1b[?25h");
   f.cursorCol = 78;
@@ -101,6 +88,14 @@ TEST(AnsiWriterTest, MovesTheCursorTheShortestWay) {
   EXPECT_EQ(w.Render(f), "\r");
   f.cursorRow = 1;
   EXPECT_EQ(w.Render(f), "\x1b[H");
+  f.cursorCol = 40;
+  f.cursorRow = 10;
+  EXPECT_EQ(w.Render(f), "\x1b[10;40H");  // as short as CHA and a move down: one sequence
+  f.cursorCol = 37;
+  EXPECT_EQ(w.Render(f), "\b\b\b");
+  f.cursorCol = 33;
+  f.cursorRow = 13;
+  EXPECT_EQ(w.Render(f), "\x1b[4D\n\n\n");
 }
 
 TEST(AnsiWriterTest, HidesAndShowsTheCursor) {
@@ -114,7 +109,55 @@ TEST(AnsiWriterTest, HidesAndShowsTheCursor) {
   f.cursorVisible = true;
   f.cursorCol = 5;
   f.cursorRow = 2;
-  EXPECT_EQ(w.Render(f), "\x1b[2;5H\x1b[?25h");
+  EXPECT_EQ(w.Render(f), "\x1b[C\n\x1b[?25h");
+}
+
+TEST(AnsiWriterTest, TypingShowsTheCursorThroughoutButAFrameThatMovesItHidesIt) {
+  AnsiWriter w;
+  Frame f = Filled(' ', 0x1F);
+  f.cursorCol = 10;
+  f.cursorRow = 5;
+  w.Render(f);
+  // A typed character and Backspace change only what the cursor passes on its way, as
+  // a terminal's echo would: no hiding.
+  PutCell(f, 10, 5, 'W', 0x1F);
+  f.cursorCol = 11;
+  EXPECT_EQ(w.Render(f), "W");
+  PutCell(f, 11, 5, 'a', 0x1F);
+  f.cursorCol = 12;
+  EXPECT_EQ(w.Render(f), "a");
+  PutCell(f, 11, 5, ' ', 0x1F);
+  f.cursorCol = 11;
+  EXPECT_EQ(w.Render(f), "\b \b");
+  // A change elsewhere moves the cursor across the screen: hidden meanwhile.
+  PutCell(f, 1, 25, '!', 0x1F);
+  EXPECT_EQ(w.Render(f), "\x1b[?25l\x1b[25H!\x1b[5;11H\x1b[?25h");
+  // So does a character typed on a row where something else changes too.
+  PutCell(f, 11, 5, 'b', 0x1F);
+  PutCell(f, 30, 5, '*', 0x1F);
+  f.cursorCol = 12;
+  EXPECT_EQ(w.Render(f), "\x1b[?25lb\x1b[18C*\x1b[19D\x1b[?25h");
+}
+
+TEST(AnsiWriterTest, BlanksKeepTheForegroundInForceButNotUnderTheCursor) {
+  AnsiWriter w(ProfileFor("xterm", Charset::Utf8));
+  Frame f = Filled(' ', 0x07);
+  f.cursorVisible = false;
+  w.Render(f);
+  // "A" in yellow on red, then red blanks in another foreground: a blank shows no
+  // foreground, so the erase needs no SGR of its own.
+  PutCell(f, 1, 5, 'A', 0x4E);
+  for (int col = 2; col <= 20; ++col) PutCell(f, col, 5, ' ', 0x41);
+  EXPECT_EQ(w.Render(f), "\x1b[5H\x1b[93;41mA\x1b[19X");
+  // The same blanks in yet another foreground: nothing shows a change.
+  for (int col = 2; col <= 20; ++col) PutCell(f, col, 5, ' ', 0x4F);
+  EXPECT_EQ(w.Render(f), "");
+  // The cursor comes onto one of them: it may be drawn in its cell's foreground, so that
+  // cell is written again in its own colours.
+  f.cursorVisible = true;
+  f.cursorCol = 10;
+  f.cursorRow = 5;
+  EXPECT_EQ(w.Render(f), "\x1b[8C\x1b[97m \b\x1b[?25h");
 }
 
 TEST(AnsiWriterTest, Cp437CellsAreSentAsTheirGlyphs) {
@@ -186,7 +229,7 @@ TEST(AnsiWriterTest, Cp437SendsBytesAndOnlyWhatBbsTerminalsKnow) {
 
   PutCell(f, 80, 25, '!', 0x4F);
   const std::string last = w.Render(f);
-  EXPECT_EQ(last, "\x1b[25;79H\x1b[41m!\b\x1b[@\x1b[0;37;40m \x1b[18A");
+  EXPECT_EQ(last, "\b\x1b[18B\x1b[41m!\b\x1b[@\x1b[0;37;40m \x1b[18A");
   ExpectOnlyBbsSequences(last);
 }
 
@@ -199,13 +242,13 @@ TEST(AnsiWriterTest, AsciiDrawsLinesWithTheVt100SetOrPlainCharacters) {
 
   AnsiWriter vt100(Palette::Ansi16, Charset::Ascii, LineDrawing::Vt100);
   vt100.Render(blank);
-  // Capitals and blanks are the same in both sets, so the line set is left only for 'e';
-  // every frame ends in the ordinary set.
-  EXPECT_EQ(vt100.Render(f), "\x1b[?25l\r\n\x1b(0lqAqk\x1b(Be\x1b(0xZ\x1b(B");
+  // Only line characters go inside the line set: many terminals draw capitals and blanks
+  // in it as other glyphs. Every frame ends in the ordinary set.
+  EXPECT_EQ(vt100.Render(f), "\x1b[?25l\n\x1b(0lq\x1b(BA\x1b(0qk\x1b(Be\x1b(0x\x1b(BZ");
 
   AnsiWriter plain(Palette::Ansi16, Charset::Ascii, LineDrawing::Plain);
   plain.Render(blank);
-  EXPECT_EQ(plain.Render(f), "\x1b[?25l\r\n+-A-+e|Z");
+  EXPECT_EQ(plain.Render(f), "\x1b[?25l\n+-A-+e|Z");
 
   // No byte of any cell ever goes out above 0x7F, nor as a control byte.
   Frame all = blank;
@@ -221,13 +264,13 @@ TEST(AnsiWriterTest, AsciiDrawsLinesWithTheVt100SetOrPlainCharacters) {
 }
 
 TEST(AnsiWriterTest, TakingAndGivingBackTheTerminalFollowTheCharacterSet) {
-  EXPECT_EQ(EnterScreen(Charset::Utf8), kEnterScreen);
-  EXPECT_EQ(LeaveScreen(Charset::Utf8), kLeaveScreen);
-  EXPECT_EQ(EnterScreen(Charset::Ascii), kEnterScreen);
-  EXPECT_EQ(LeaveScreen(Charset::Ascii), "\x1b(B" + std::string(kLeaveScreen));
+  EXPECT_EQ(EnterScreen(ProfileFor("vt220", Charset::Utf8)), kEnterScreen);
+  EXPECT_EQ(LeaveScreen(ProfileFor("vt220", Charset::Utf8)), kLeaveScreen);
+  EXPECT_EQ(EnterScreen(ProfileFor("vt220", Charset::Ascii)), kEnterScreen);
+  EXPECT_EQ(LeaveScreen(ProfileFor("vt220", Charset::Ascii)), "\x1b(B" + std::string(kLeaveScreen));
   // A BBS terminal: no alternate screen, so the screen is cleared on the way out.
-  EXPECT_EQ(EnterScreen(Charset::Cp437), "");
-  EXPECT_EQ(LeaveScreen(Charset::Cp437), "\x1b[0m\x1b[2J\x1b[H");
+  EXPECT_EQ(EnterScreen(ProfileFor("ansi", Charset::Cp437)), "");
+  EXPECT_EQ(LeaveScreen(ProfileFor("ansi", Charset::Cp437)), "\x1b[0m\x1b[2J\x1b[H");
   EXPECT_EQ(RenderSizeNotice(80, 24, Charset::Cp437),
             "\x1b[0m\x1b[2J"
             "\x1b[1;1HQNUTILS needs a terminal of at least 80x25; this one is 80x24. Please enlarge"

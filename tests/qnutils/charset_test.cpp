@@ -56,6 +56,18 @@ TEST(CharsetTest, UnknownSettingIsAnErrorOnOneLine) {
     EXPECT_EQ(ChooseCharset(bad, "xterm", "UTF-8", error), std::nullopt) << bad;
     EXPECT_EQ(error, std::string("QNUTILS_CHARSET is \"") + bad + "\"; it must be utf8, cp437 or ascii.");
   }
+  // The value is shown, never sent: no control byte of it reaches the sysop's terminal.
+  const std::pair<const char*, const char*> shown[] = {
+      {"x\x1b[2J\x07", "x\\x1B[2J\\x07"},
+      {"utf8\r\n", "utf8\\x0D\\x0A"},
+      {"caf\xc3\xa9\x9b\x7f", "caf\\xC3\\xA9\\x9B\\x7F"},
+      {"a\\x41", "a\\x5Cx41"},  // a backslash of its own cannot pass for one of these
+  };
+  for (auto [bad, text] : shown) {
+    std::string error;
+    EXPECT_EQ(ChooseCharset(bad, "xterm", "UTF-8", error), std::nullopt);
+    EXPECT_EQ(error, std::string("QNUTILS_CHARSET is \"") + text + "\"; it must be utf8, cp437 or ascii.");
+  }
 }
 
 TEST(CharsetTest, LineDrawingSetUnlessTermHasNone) {

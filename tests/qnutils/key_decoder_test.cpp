@@ -126,6 +126,16 @@ TEST(KeyDecoderTest, Cp437TerminalsTypeCp437Bytes) {
   EXPECT_EQ(Show(Decode({"\xc3\xa9\x82"}, Charset::Ascii)), Show({Char(0x82)}));
 }
 
+TEST(KeyDecoderTest, BbsTerminalsSendDelAs0x7FAndBackspaceAs0x08) {
+  for (bool bbs : {false, true}) {
+    KeyDecoder d(KeyDecoder::kDefaultEscDelayMs, bbs ? Charset::Cp437 : Charset::Utf8, bbs);
+    d.Feed("a\x7f\x08\x1b\x7f\x1b[3~");
+    d.Elapsed(KeyDecoder::kDefaultEscDelayMs);
+    EXPECT_EQ(Show(Drain(d)), bbs ? Show({Char('a'), Del, Backspace, Escape, Del, Del})
+                                  : Show({Char('a'), Backspace, Backspace, Escape, Backspace, Del}));
+  }
+}
+
 TEST(KeyDecoderTest, CrNulIsOneEnter) {
   // The table's C strings cannot hold a NUL in the middle.
   EXPECT_EQ(Show(Decode({std::string("\r\0x", 3)})), Show({Enter, Char('x')}));

@@ -3,6 +3,7 @@
 // master side.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -90,7 +91,8 @@ struct Child {
 
 // Runs `body` in a child process on a new pty of the given size; its result is the exit code.
 // `charset` is the value of QNUTILS_CHARSET, or nullptr for the UTF-8 set of the locale.
-void Spawn(Child& c, int cols, int rows, const std::function<int()>& body, const char* charset = nullptr) {
+void Spawn(Child& c, int cols, int rows, const std::function<int()>& body, const char* charset = nullptr,
+           const char* term = "xterm") {
   winsize ws{};
   ws.ws_col = static_cast<unsigned short>(cols);
   ws.ws_row = static_cast<unsigned short>(rows);
@@ -99,7 +101,7 @@ void Spawn(Child& c, int cols, int rows, const std::function<int()>& body, const
   if (c.pid == 0) {
     rlimit none{0, 0};
     setrlimit(RLIMIT_CORE, &none);
-    setenv("TERM", "xterm", 1);
+    setenv("TERM", term, 1);
     setenv("ESCDELAY", "10", 1);
     // The UTF-8 character set, whatever the environment the tests run in.
     setenv("LANG", "C.UTF-8", 1);
@@ -237,7 +239,8 @@ TEST(RealTerminalTest, EveryCharacterSetKeepsTheNoticeSuspendAndSignals) {
       {"utf8", Charset::Utf8}, {"cp437", Charset::Cp437}, {"ascii", Charset::Ascii}};
   for (auto [name, charset] : sets) {
     SCOPED_TRACE(name);
-    const std::string enter = EnterScreen(charset), leave = LeaveScreen(charset);
+    const TerminalProfile profile = ProfileFor("xterm", charset);
+    const std::string enter = EnterScreen(profile), leave = LeaveScreen(profile);
     Child c;
     Spawn(c, 80, 24, ShowHelloAndReadAKey, name);
     ASSERT_TRUE(c.ReadUntil("this one is 80x24. Please enlarge"));
@@ -252,30 +255,152 @@ TEST(RealTerminalTest, EveryCharacterSetKeepsTheNoticeSuspendAndSignals) {
     const int status = c.Wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 143);  // kModesNotRestored if the modes were left raw
-    // A BBS terminal would print private modes it does not know.
+    // A BBS terminal would print private modes and requests it does not know.
     EXPECT_EQ(c.output.find("\x1b[?") == std::string::npos, charset == Charset::Cp437);
+    EXPECT_EQ(c.output.find("\x1b[8;25;80t") == std::string::npos, charset == Charset::Cp437);
+  }
+}
+
+TEST(RealTerminalTest, TooSmallTerminalIsAskedToGrowAndItsSizePutBackAtTheEnd) {
+  const struct {
+    const char* how;
+    int cols, rows;
+    const char* request;    // the resize asked for, nullptr for none
+    int grantCols, grantRows;  // the size the terminal then takes, 0 for none
+    int sysopCols, sysopRows;  // the size the sysop then gives it, 0 for none
+    const char* putBack;    // sent at the end, nullptr for nothing
+  } cases[] = {
+      {"a terminal that does as asked", 80, 24, "\x1b[8;25;80t", 80, 25, 0, 0, "\x1b[8;24;80t"},
+      {"a wide one, kept wide", 132, 24, "\x1b[8;25;132t", 132, 25, 0, 0, "\x1b[8;24;132t"},
+      {"a terminal that ignores it", 80, 24, "\x1b[8;25;80t", 0, 0, 0, 0, nullptr},
+      {"resized by the sysop since", 80, 24, "\x1b[8;25;80t", 80, 25, 100, 30, nullptr},
+      {"big enough from the start", 80, 25, nullptr, 0, 0, 0, 0, nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.how);
+    Child c;
+    Spawn(c, k.cols, k.rows, ShowHelloAndReadAKey);
+    if (k.request) {
+      ASSERT_TRUE(c.ReadUntil(k.request));
+    }
+    if (k.grantCols) c.Resize(k.grantCols, k.grantRows);
+    if (k.grantCols || !k.request) {
+      ASSERT_TRUE(c.ReadUntil("HELLO"));
+    }
+    if (k.sysopCols) {
+      c.Resize(k.sysopCols, k.sysopRows);
+      ASSERT_TRUE(c.ReadUntil("HELLO"));
+    }
+    kill(c.pid, SIGTERM);
+    ASSERT_TRUE(c.ReadUntil(kLeaveScreen));
+    const std::size_t end = c.mark;
+    const int status = c.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 143);
+    EXPECT_EQ(c.output.substr(end), k.putBack ? k.putBack : "");
+    // Asked once only.
+    const std::size_t first = c.output.find("\x1b[8;");
+    EXPECT_EQ(first == std::string::npos, !k.request);
+    if (first != std::string::npos) {
+      EXPECT_EQ(c.output.find("\x1b[8;", first + 1) == std::string::npos, !k.putBack);
+    }
+  }
+}
+
+TEST(RealTerminalTest, GameDirectoryInTheTitleWhereTheTerminalGivesItBack) {
+  for (const char* term : {"xterm", "linux", "ansi"}) {
+    SCOPED_TRACE(term);
+    Child c;
+    Spawn(
+        c, 80, 25,
+        [] {
+          std::string error;
+          auto t = RealTerminal::Open(error, "/srv/bbs/q\x1b]2;owned\a");
+          if (!t) return kOpenFailed;
+          t->Present(HelloFrame());
+          t->Restore();
+          return kGotOther;
+        },
+        nullptr, term);
+    const int status = c.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kGotOther);
+    const bool titled = std::string_view(term) == "xterm";
+    // Pushed and set before the first screen, popped when the terminal is given back; the
+    // path's control bytes never go out as they are.
+    const std::size_t set = c.output.find("\x1b[22;0t\x1b]2;/srv/bbs/q?]2;owned?\a");
+    const std::size_t hello = c.output.find("HELLO"), popped = c.output.find("\x1b[23;0t");
+    EXPECT_EQ(set != std::string::npos, titled);
+    EXPECT_EQ(popped != std::string::npos, titled);
+    if (titled) {
+      EXPECT_LT(set, hello);
+      EXPECT_GT(popped, hello);
+    }
+    // No other title, nor any part of one, went out.
+    EXPECT_EQ(c.output.find("\x1b]"), titled ? set + 7 : std::string::npos);
+  }
+}
+
+TEST(RealTerminalTest, EraseOnlyWhereItIsCheckedAndTheTerminfoEntryAgrees) {
+  // xterm-kitty has no entry on a system without ncurses-term, and one without bce with it.
+  for (const char* term : {"xterm-kitty", "qn-no-such-terminal", "xterm"}) {
+    SCOPED_TRACE(term);
+    Child c;
+    Spawn(c, 80, 25, ShowHelloAndReadAKey, nullptr, term);
+    ASSERT_TRUE(c.ReadUntil("HELLO"));
+    c.Send("q");
+    const int status = c.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string erases;
+    for (const char* erase : {"X", "K", "J"}) {
+      for (std::size_t at = c.output.find("\x1b["); at != std::string::npos; at = c.output.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < c.output.size() && std::isdigit(static_cast<unsigned char>(c.output[end]))) ++end;
+        // ED 2 clears the screen in the default colours, which every terminal does.
+        if (c.output.compare(end, 1, erase) == 0 && c.output.compare(at, end - at + 1, "\x1b[2J") != 0) {
+          erases += c.output.substr(at, end - at + 1);
+        }
+      }
+    }
+    EXPECT_EQ(erases.empty(), std::string_view(term) != "xterm") << testing::PrintToString(erases);
+  }
+}
+
+// The child's body for typing: reads one line of line input; kGotLine when it is `want`.
+std::function<int()> TypeALine(std::string want) {
+  return [want] {
+    std::string error;
+    auto term = RealTerminal::Open(error);
+    if (!term) return kOpenFailed;
+    Machine m(*term);
+    std::string line;
+    try {
+      line = LineInput(m.console);
+    } catch (const ProgramHalt& halt) {
+      return halt.code;
+    }
+    term->Restore();
+    return line == want ? kGotLine : kGotOther;
+  };
+}
+
+TEST(RealTerminalTest, BbsTerminalsDelDeletesNothingToTheLeftAndBackspaceStillErases) {
+  // SyncTERM's Del and Backspace keys; xterm's 0x7F is its Backspace.
+  for (auto [term, want] : {std::pair{"syncterm", "abd"}, {"xterm", "ad"}}) {
+    SCOPED_TRACE(term);
+    Child c;
+    Spawn(c, 80, 25, TypeALine(want), nullptr, term);
+    ASSERT_TRUE(c.ReadUntil("\x1b[2J"));
+    c.Send("ab\x7f" "c\x08" "d\r");
+    const int status = c.Wait();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), kGotLine);
   }
 }
 
 TEST(RealTerminalTest, Cp437TerminalTypesCp437BytesIntoLineInput) {
   Child c;
-  Spawn(
-      c, 80, 25,
-      [] {
-        std::string error;
-        auto term = RealTerminal::Open(error);
-        if (!term) return kOpenFailed;
-        Machine m(*term);
-        std::string line;
-        try {
-          line = LineInput(m.console);
-        } catch (const ProgramHalt& halt) {
-          return halt.code;
-        }
-        term->Restore();
-        return line == "\x82\x8E\x9B" "x" ? kGotLine : kGotOther;
-      },
-      "cp437");
+  Spawn(c, 80, 25, TypeALine("\x82\x8E\x9B" "x"), "cp437");
   ASSERT_TRUE(c.ReadUntil("\x1b[2J"));
   c.Send("\x82\x8E\x9B" "x\r");  // é Ä ¢ as a BBS terminal sends them
   // Echoed as the same bytes, never as UTF-8.

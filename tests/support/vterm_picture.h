@@ -3,7 +3,9 @@
 // show. Shared by the picture test and its fuzz target.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 
 #include "terminal/ansi_writer.h"
 #include "platform/cp437.h"
+#include "utf8.h"
 #include "vt100_line_drawing.h"
 
 namespace qn::picture {
@@ -31,12 +34,44 @@ inline char32_t ExpectedGlyph(uint8_t ch, Charset charset, LineDrawing lines) {
   return line != 0 ? Vt100LineGlyph(line) : static_cast<char32_t>(static_cast<unsigned char>(Cp437AsciiForm(ch)));
 }
 
+// How a terminal reads what it is sent where it differs from libvterm.
+struct Quirks {
+  // The line-drawing set as st, rxvt-unicode, tmux and mlterm extend it (ExtendedLineGlyph):
+  // what the VT100's table leaves alone, they draw as arrows, blocks or boxes.
+  bool extendedLineSet = false;
+  // SyncTERM: ECH clamps one short and never erases column 80; DCH loses the character
+  // from column 80, so the screen must never be sent one (noted in `faults`).
+  bool syncterm = false;
+};
+
+// The glyph st, rxvt-unicode and tmux draw for a character inside the line-drawing set
+// where the VT100's table has none (mlterm draws every capital and the blank as an empty
+// box); 0 where they all keep the character.
+inline char32_t ExtendedLineGlyph(char c) {
+  switch (c) {
+    case '+': return U'→';
+    case ',': return U'←';
+    case '-': return U'↑';
+    case '.': return U'↓';
+    case '0': return U'█';
+    case 'A': return U'↑';
+    case 'B': return U'↓';
+    case 'C': return U'→';
+    case 'D': return U'←';
+    case 'E': return U'█';
+    case 'F': return U'▚';
+    case 'G': return U'☃';
+    default: return c == ' ' || (c >= 'H' && c <= 'Z') ? U'□' : 0;
+  }
+}
+
 // An 80x25 libvterm screen. A CP437 terminal is modelled by giving libvterm each byte of
 // 0x80 and above as the UTF-8 of its CP437 glyph: the writer never sends such a byte
-// inside a sequence.
+// inside a sequence. The quirks are modelled by rewriting what libvterm is given.
 class VtermScreen {
  public:
-  explicit VtermScreen(Charset charset) : charset_(charset), vt_(vterm_new(kScreenRows, kScreenCols)) {
+  explicit VtermScreen(Charset charset, Quirks quirks = {})
+      : charset_(charset), quirks_(quirks), vt_(vterm_new(kScreenRows, kScreenCols)) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
@@ -49,14 +84,62 @@ class VtermScreen {
     std::string in;
     for (char c : bytes) {
       const auto b = static_cast<uint8_t>(c);
-      if (charset_ == Charset::Cp437 && b >= 0x80) {
-        in += Cp437ToUtf8(b);
-      } else {
-        in += c;
+      switch (state_) {
+        case State::Ground:
+          if (b == 0x1B) {
+            state_ = State::Esc;
+          } else if (charset_ == Charset::Cp437 && b >= 0x80) {
+            in += Cp437ToUtf8(b);
+          } else if (lineSet_ && quirks_.extendedLineSet && ExtendedLineGlyph(c) != 0) {
+            // libvterm decodes UTF-8 whatever set is in force.
+            in += Utf8Of(ExtendedLineGlyph(c));
+          } else {
+            in += c;
+          }
+          continue;
+        case State::Esc:
+          state_ = b == '[' ? State::Csi : b == '(' ? State::Designate : b == ']' ? State::Osc : State::Ground;
+          if (state_ == State::Csi) {
+            csi_.clear();
+          } else {
+            in += '\x1b';
+            in += c;
+          }
+          continue;
+        case State::Designate:
+          lineSet_ = c == '0';
+          in += c;
+          state_ = State::Ground;
+          continue;
+        case State::Osc:  // ended by BEL or by ST (ESC \)
+          if (b == 0x1B) {
+            state_ = State::Esc;
+          } else {
+            in += c;
+            if (b == 0x07) state_ = State::Ground;
+          }
+          continue;
+        case State::Csi:
+          if (b < 0x40 || b > 0x7E) {
+            csi_ += c;
+            continue;
+          }
+          state_ = State::Ground;
+          if (quirks_.syncterm && c == 'P') faults += "DCH sent: SyncTERM loses column 80's character\n";
+          if (quirks_.syncterm && c == 'X') {
+            const std::string ech = SynctermEch(in);
+            in += ech;
+          } else {
+            in += "\x1b[" + csi_ + c;
+          }
+          continue;
       }
     }
     vterm_input_write(vt_, in.data(), in.size());
   }
+
+  // What the terminal was sent that it would get wrong.
+  std::string faults;
 
   struct Cell {
     char32_t ch;
@@ -82,7 +165,25 @@ class VtermScreen {
   }
 
  private:
+  enum class State { Ground, Esc, Csi, Designate, Osc };
+
+  // SyncTERM's ECH: the count as it would erase, taken where the cursor is once the bytes
+  // before it are in; nothing at all in column 80.
+  std::string SynctermEch(std::string& before) {
+    vterm_input_write(vt_, before.data(), before.size());
+    before.clear();
+    int n = 0;
+    for (char d : csi_) n = d >= '0' && d <= '9' ? n * 10 + (d - '0') : n;
+    const int col = Cursor().first;
+    const int count = std::min(std::max(n, 1), kScreenCols - col);
+    return count > 0 ? "\x1b[" + std::to_string(count) + "X" : "";
+  }
+
   Charset charset_;
+  Quirks quirks_;
+  State state_ = State::Ground;
+  std::string csi_;      // parameters of the CSI sequence being read
+  bool lineSet_ = false;  // ESC ( 0 in force
   VTerm* vt_;
   VTermScreen* screen_;
 };
@@ -98,13 +199,17 @@ inline std::string Differences(const Frame& frame, const VtermScreen& screen, co
       const char32_t want = ExpectedGlyph(frame.cells[at], w.charset(), lines);
       const int fg = frame.cells[at + 1] & 0x0F, bg = frame.cells[at + 1] >> 4;
       const auto got = screen.At(col, row, w.palette());
-      if (got.ch != want || got.fg != fg || got.bg != bg) {
+      // A blank shows no foreground, but the cursor may take its cell's.
+      const bool cursorCell = frame.cursorVisible && col == frame.cursorCol && row == frame.cursorRow;
+      const bool fgShows = want != U' ' || cursorCell;
+      if (got.ch != want || (fgShows && got.fg != fg) || got.bg != bg) {
         out += "cell " + std::to_string(col) + "," + std::to_string(row) + ": want U+" + std::to_string(want) + " " +
                std::to_string(fg) + "/" + std::to_string(bg) + ", shows U+" + std::to_string(got.ch) + " " +
                std::to_string(got.fg) + "/" + std::to_string(got.bg) + "\n";
       }
     }
   }
+  out += screen.faults;
   if (frame.cursorVisible) {
     const auto [col, row] = screen.Cursor();
     if (col != frame.cursorCol || row != frame.cursorRow) {
@@ -114,6 +219,59 @@ inline std::string Differences(const Frame& frame, const VtermScreen& screen, co
   }
   return out;
 }
+
+// A terminal kind: its TERM and the character set it is given.
+struct Kind {
+  const char* term;
+  Charset charset;
+};
+
+// Each character set with each palette, line drawing and set of means a terminal gets.
+// The fuzz target's seeds (fuzz/corpus/wire_picture) pick a kind by its place here.
+inline constexpr Kind kKinds[] = {
+    {"xterm-256color", Charset::Utf8},  // erase in colour
+    {"vt220", Charset::Utf8},           // nothing beyond plain ANSI
+    {"linux", Charset::Utf8},           // bold and blink brighten; erase
+    {"ansi", Charset::Cp437},           // CP437 bytes, no erase
+    {"xterm", Charset::Ascii},          // VT100 line drawing, erase
+    {"vt52", Charset::Ascii},           // plain lines
+    {"syncterm", Charset::Cp437},       // CP437 bytes, BBS wrapping, erase within SyncTERM's limits
+};
+
+// The writer for a kind, and every way of decoding its bytes that must show the frame:
+// the line-drawing set as the VT100 has it and as other terminals extend it, and
+// SyncTERM's erase as SyncTERM does it.
+class PictureCheck {
+ public:
+  explicit PictureCheck(const Kind& kind)
+      : profile_(ProfileFor(kind.term, kind.charset)), writer_(profile_), lines_(profile_.lines) {
+    std::vector<Quirks> decodings{Quirks{}};
+    if (kind.charset == Charset::Ascii && lines_ == LineDrawing::Vt100) decodings.push_back({.extendedLineSet = true});
+    if (std::string_view(kind.term).starts_with("syncterm")) decodings = {{.syncterm = true}};
+    for (const Quirks& q : decodings) {
+      screens_.push_back(std::make_unique<VtermScreen>(kind.charset, q));
+      screens_.back()->Feed(EnterScreen(profile_));
+    }
+  }
+
+  // Draws the frame; every difference from it in any decoding, empty when all show it.
+  std::string Show(const Frame& frame) {
+    const std::string bytes = writer_.Render(frame);
+    std::string out;
+    for (std::size_t i = 0; i < screens_.size(); ++i) {
+      screens_[i]->Feed(bytes);
+      const std::string diff = Differences(frame, *screens_[i], writer_, lines_);
+      if (!diff.empty()) out += "decoding " + std::to_string(i) + ":\n" + diff;
+    }
+    return out;
+  }
+
+ private:
+  TerminalProfile profile_;
+  AnsiWriter writer_;
+  LineDrawing lines_;
+  std::vector<std::unique_ptr<VtermScreen>> screens_;
+};
 
 // Frames like the program's: a background, windows of one colour with frames, titles and
 // text, blank runs, and now and then a cell of anything. Drawn from `bytes` where given

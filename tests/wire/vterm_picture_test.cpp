@@ -1,49 +1,33 @@
 // Random pairs of frames through the writer, decoded by libvterm: every cell shows the
-// character and colours of the frame, in every character set and with every set of means.
+// character and colours of the frame, in every character set and with every set of means,
+// also where terminals decode the line-drawing set or erase their own way.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "frames.h"
 #include "vterm_picture.h"
 
 namespace qn {
 namespace {
 
-using picture::Differences;
 using picture::FrameMaker;
+using picture::kKinds;
+using picture::PictureCheck;
+using picture::Quirks;
 using picture::VtermScreen;
 
-struct Kind {
-  const char* term;
-  Charset charset;
-};
-
-// Each character set with each palette, line drawing and set of means a terminal gets.
-const Kind kKinds[] = {
-    {"xterm-256color", Charset::Utf8},  // erase in colour
-    {"vt220", Charset::Utf8},           // nothing beyond plain ANSI
-    {"linux", Charset::Utf8},           // bold and blink brighten; erase
-    {"xterm", Charset::Ascii},          // VT100 line drawing, erase
-    {"vt52", Charset::Ascii},           // plain lines
-    {"syncterm", Charset::Cp437},       // CP437 bytes, BBS wrapping
-};
-
 TEST(WirePicture, RandomFramePairsShowTheSameInEveryCharacterSetAndWithEveryMeans) {
-  for (const Kind& k : kKinds) {
+  for (const picture::Kind& k : kKinds) {
     for (uint32_t run = 0; run < 150; ++run) {
       SCOPED_TRACE(std::string(k.term) + ", charset " +
                    std::to_string(static_cast<int>(k.charset)) + ", run " + std::to_string(run));
       FrameMaker make(run);
-      AnsiWriter w = WriterForTerm(k.term, k.charset);
-      const LineDrawing lines = LineDrawingForTerm(k.term);
-      VtermScreen screen(k.charset);
-      screen.Feed(EnterScreen(k.charset));
+      PictureCheck check(k);
       Frame frame = make.Screen();
       // A first frame, then changes to it and now and then a wholly new one.
       for (int step = 0; step < 4; ++step) {
-        screen.Feed(w.Render(frame));
-        const std::string diff = Differences(frame, screen, w, lines);
-        ASSERT_EQ(diff, "") << "step " << step;
+        ASSERT_EQ(check.Show(frame), "") << "step " << step;
         if (make.Next(4) == 0) {
           frame = make.Screen();
         } else {
@@ -54,34 +38,71 @@ TEST(WirePicture, RandomFramePairsShowTheSameInEveryCharacterSetAndWithEveryMean
   }
 }
 
+TEST(WirePicture, TheModelsOfOtherTerminalsShowWhatTheyWouldGetWrong) {
+  // The extended line-drawing set: a blank and a capital inside it are drawn as glyphs.
+  VtermScreen extended(Charset::Ascii, Quirks{.extendedLineSet = true});
+  extended.Feed("\x1b(0q A-\x1b(B A");
+  std::u32string row;
+  for (int col = 1; col <= 8; ++col) row += extended.At(col, 1, Palette::Ansi16).ch;
+  EXPECT_EQ(row, U"─□↑↑ A  ");
+  // SyncTERM: ECH stops short of column 80.
+  VtermScreen sync(Charset::Cp437, Quirks{.syncterm = true});
+  sync.Feed("\x1b[1;77Hwxyz\x1b[1;77H\x1b[4X\x1b[1;80H\x1b[X");
+  EXPECT_EQ(sync.At(79, 1, Palette::LinuxConsole).ch, U' ');
+  EXPECT_EQ(sync.At(80, 1, Palette::LinuxConsole).ch, U'z');
+  EXPECT_EQ(sync.faults, "");
+  sync.Feed("\x1b[P");
+  EXPECT_NE(sync.faults, "");
+}
+
 TEST(WirePicture, EraseGoesOnlyToTerminalsKnownToEraseInColour) {
   const struct {
     const char* term;
     bool insideMultiplexer;
+    TerminfoBce bce;  // what this system's terminfo entry says, if it has one
     bool erase;
   } cases[] = {
-      {"xterm", false, true},          {"xterm-256color", false, true}, {"linux", false, true},
-      {"xterm", true, false},          {"tmux-256color", false, false}, {"screen", false, false},
-      {"putty", false, false},         {"syncterm", false, false},      {"ansi", false, false},
-      {"vt100", false, false},         {"", false, false},              {"linuxish", false, false},
+      // Checked terminals, whether or not this system has their entry.
+      {"xterm", false, true, true},
+      {"xterm-256color", false, std::nullopt, true},
+      {"linux", false, true, true},
+      {"vte-256color", false, std::nullopt, true},
+      {"konsole", false, true, true},
+      {"putty", false, std::nullopt, true},
+      {"syncterm", false, std::nullopt, true},
+      // An entry without bce overrules the list.
+      {"xterm", false, false, false},
+      {"putty-256color", false, false, false},
+      // Terminals that take xterm's name without being it, and unknown ones.
+      {"xterm-kitty", false, std::nullopt, false},
+      {"xterm-kitty", false, false, false},
+      {"xterm-ghostty", false, std::nullopt, false},
+      {"rxvt-unicode", false, true, false},
+      {"ansi", false, false, false},
+      {"vt100", false, std::nullopt, false},
+      {"", false, std::nullopt, false},
+      {"linuxish", false, std::nullopt, false},
+      // Inside tmux or GNU screen, whatever TERM says.
+      {"xterm", true, true, false},
+      {"tmux-256color", false, std::nullopt, false},
+      {"screen", false, false, false},
   };
   // A red screen that turns blue: nothing but blank runs change.
-  Frame red, blue;
-  for (int at = 0; at < kCellBytes; at += 2) {
-    red.cells[at] = blue.cells[at] = ' ';
-    red.cells[at + 1] = 0x47;
-    blue.cells[at + 1] = 0x17;
-  }
+  const Frame red = Filled(' ', 0x47), blue = Filled(' ', 0x17);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
-    EXPECT_EQ(WireMeansFor(c.term, c.insideMultiplexer).eraseInColour, c.erase);
-    AnsiWriter w = WriterForTerm(c.term, Charset::Utf8, c.insideMultiplexer);
+    const TerminalProfile profile = ProfileFor(c.term, Charset::Utf8, c.insideMultiplexer, c.bce);
+    EXPECT_EQ(profile.means.eraseInColour, c.erase);
+    AnsiWriter w(profile);
     w.Render(red);
     const std::string bytes = w.Render(blue);
     // The whole screen erased at once in the new colour, or every blank written.
-    EXPECT_EQ(bytes, c.erase ? "\x1b[?25l\x1b[44m\x1b[J\x1b[?25h" : bytes);
-    if (!c.erase) {
-      EXPECT_LT(bytes.size(), 2200u);
+    if (c.erase) {
+      EXPECT_EQ(bytes, "\x1b[?25l\x1b[44m\x1b[J\x1b[?25h");
+    } else {
+      for (const char* erase : {"X", "K", "J"}) {
+        EXPECT_EQ(bytes.find(std::string("\x1b[") + erase), std::string::npos) << erase;
+      }
       EXPECT_GE(bytes.size(), 2000u);
     }
   }
@@ -90,11 +111,7 @@ TEST(WirePicture, EraseGoesOnlyToTerminalsKnownToEraseInColour) {
 TEST(WirePicture, ShortGapsAreWrittenAgainInsteadOfJumpedOver) {
   // "ab" and "cd" change around two unchanged cells of the same colour: writing those two
   // again (2 bytes) is shorter than moving over them (ESC [ 2 C, 4 bytes).
-  Frame before;
-  for (int at = 0; at < kCellBytes; at += 2) {
-    before.cells[at] = 'x';
-    before.cells[at + 1] = 0x07;
-  }
+  Frame before = Filled('x', 0x07);
   before.cursorVisible = false;
   Frame after = before;
   for (int col : {1, 2, 5, 6}) after.cells[CellOffset(col, 3)] = 'y';
