@@ -132,7 +132,12 @@ INSTANTIATE_TEST_SUITE_P(
 // less memory than the word's length (a file of holes, which costs no disk) gives the
 // name and the later fields as a short word would.
 TEST(GtUserFile, AWordLongerThanMemoryIsReadInFixedMemory) {
-  constexpr off_t kWordLength = off_t{48} << 20;
+  // Half again the memory the run may have: reading it is most of this test's time.
+#ifdef QN_TEST_ASAN
+  constexpr off_t kWordLength = off_t{12} << 20;
+#else
+  constexpr off_t kWordLength = off_t{24} << 20;
+#endif
   TempDir dir;
   dir.Write("SETUP.KV", DosLines({"BBS.DAT"}));
   dir.Write("BBS.DAT", "1 JOHN");
