@@ -1,6 +1,5 @@
 #include "dosfs/dos_names.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +7,7 @@
 #include <algorithm>
 
 #include "dosfs/fd.h"
+#include "dosfs/path_parts.h"
 
 namespace dosfs {
 
@@ -50,19 +50,10 @@ std::optional<std::string> FindEntry(const std::string& folder, const std::strin
 std::optional<std::string> FindEntry(int folder, const std::string& name) {
   struct stat st {};
   if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
-  const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return std::nullopt;
-  }
   std::optional<std::string> found;
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view candidate = entry->d_name;
-    if (SameDosName(candidate, name) && (!found || candidate < *found)) found = std::string(candidate);
-  }
-  ::closedir(dir);
+  ForEachEntry(folder, [&](const std::string& candidate) {
+    if (SameDosName(candidate, name) && (!found || candidate < *found)) found = candidate;
+  });
   return found;
 }
 

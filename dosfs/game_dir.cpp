@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <deque>
 
+#include "dosfs/dos_names.h"
+#include "dosfs/path_parts.h"
+
 #include "dosfs/trust.h"
 
 namespace dosfs {
@@ -35,21 +38,6 @@ std::string FolderFault(const std::string& shown, const struct stat& st, uid_t a
   return {};
 }
 
-std::deque<std::string> Parts(const std::string& path) {
-  std::deque<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
 std::string Parent(const std::string& folder) {
   const std::size_t slash = folder.find_last_of('/');
   return slash == 0 || slash == std::string::npos ? "/" : folder.substr(0, slash);
@@ -71,7 +59,7 @@ std::string PathFault(const std::string& path, uid_t also, bool checkLast, const
                       std::string& at) {
   const std::string absolute = Absolute(path);
   if (absolute.empty()) return "the path of " + path + " cannot be found (getcwd failed)";
-  std::deque<std::string> parts = Parts(absolute);
+  std::deque<std::string> parts = PathParts(absolute);
   Fd cur(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   std::string shown = "/";
   int hops = 0;
@@ -79,7 +67,7 @@ std::string PathFault(const std::string& path, uid_t also, bool checkLast, const
   while (!parts.empty()) {
     const std::string part = std::move(parts.front());
     parts.pop_front();
-    if (part == ".") continue;
+    if (part.empty() || part == ".") continue;
     at = shown;
     if (!cur.valid() || ::fstat(cur.get(), &st) != 0) return shown + " cannot be looked at";
     if (std::string fault = FolderFault(shown, st, also); !fault.empty()) return fault;
@@ -89,11 +77,9 @@ std::string PathFault(const std::string& path, uid_t also, bool checkLast, const
       at = link;
       if (!MayFollow(entry)) return link + " is a link of " + UserName(entry.st_uid) + ", who is neither root nor you";
       if (++hops > kMaxHops) return link + " leads through too many links";
-      char to[4096];
-      const ssize_t n = ::readlinkat(cur.get(), part.c_str(), to, sizeof to - 1);
-      if (n <= 0) return link + " cannot be read";
-      const std::string target(to, static_cast<std::size_t>(n));
-      std::deque<std::string> more = Parts(target);
+      const std::string target = ReadLinkAt(cur.get(), part);
+      if (target.empty()) return link + " cannot be read";
+      std::deque<std::string> more = PathParts(target);
       parts.insert(parts.begin(), more.begin(), more.end());
       if (target.front() == '/') {
         cur = Fd(::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));

@@ -3,9 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <deque>
-#include <string_view>
 
+#include "dosfs/dos_names.h"
+#include "dosfs/path_parts.h"
 #include "dosfs/trust.h"
 
 namespace dosfs {
@@ -14,37 +14,8 @@ namespace {
 
 constexpr int kMaxHops = 40;  // as many links as the kernel follows in one name
 
-std::deque<std::string> Parts(std::string_view path) {
-  std::deque<std::string> parts;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    const std::size_t end = std::min(path.find('/', start), path.size());
-    parts.emplace_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
 Fd OpenFolder(int at, const char* name) {
   return Fd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-}
-
-std::string Join(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-std::string ReadLink(int folder, const std::string& name) {
-  std::string to(256, '\0');
-  for (;;) {
-    const ssize_t n = ::readlinkat(folder, name.c_str(), to.data(), to.size());
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < to.size()) {
-      to.resize(static_cast<std::size_t>(n));
-      return to;
-    }
-    to.resize(to.size() * 2);
-  }
 }
 
 }  // namespace
@@ -56,7 +27,7 @@ Target Resolve(const std::string& path, int at) {
     return std::move(t);
   };
   if (path.empty()) return fail(ENOENT);
-  std::deque<std::string> parts = Parts(path);
+  std::deque<std::string> parts = PathParts(path);
   const bool absolute = path.front() == '/';
   Fd cur = OpenFolder(absolute ? AT_FDCWD : at, absolute ? "/" : ".");
   if (!cur.valid()) return fail(errno);
@@ -90,9 +61,9 @@ Target Resolve(const std::string& path, int at) {
         return fail(EACCES);
       }
       if (++hops > kMaxHops) return fail(ELOOP);
-      const std::string to = ReadLink(cur.get(), part);
+      const std::string to = ReadLinkAt(cur.get(), part);
       if (to.empty()) return fail(errno != 0 ? errno : ENOENT);
-      std::deque<std::string> more = Parts(to);
+      std::deque<std::string> more = PathParts(to);
       parts.insert(parts.begin(), more.begin(), more.end());
       if (to.front() == '/') {
         cur = OpenFolder(AT_FDCWD, "/");

@@ -21,7 +21,8 @@ namespace dosfs {
 // device or a socket; EISDIR for a folder.
 int OpenRegular(const std::string& path, int flags, mode_t mode = 0666, int at = AT_FDCWD);
 
-// The same for a name already resolved.
+// The same for a name already resolved. EAGAIN when a file was made under the name
+// after it was resolved: resolve it again (OpenRegular does).
 int OpenTarget(const Target& target, int flags, mode_t mode = 0666);
 
 // Opens the regular file at `path` for reading.

@@ -1,6 +1,5 @@
 #include "dosfs/temporary.h"
 
-#include <dirent.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <cstdio>
 #include <functional>
 #include <random>
+
+#include "dosfs/path_parts.h"
 
 namespace dosfs {
 
@@ -38,30 +39,6 @@ std::string TargetOf(const std::string& name) {
   return name.substr(0, name.size() - tail);
 }
 
-// Calls `each` with every entry name of the folder `at`.
-void ForEachEntry(int at, const std::function<void(const std::string&)>& each) {
-  const int fd = ::openat(at, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* dir = ::fdopendir(fd);
-  if (dir == nullptr) {
-    ::close(fd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(dir)) each(entry->d_name);
-  ::closedir(dir);
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 }  // namespace
 
 int CreateTemporary(const std::string& target, std::string& name, mode_t mode, int at) {
@@ -79,7 +56,7 @@ int CreateTemporary(const std::string& target, std::string& name, mode_t mode, i
 bool IsTemporaryName(const std::string& name) { return !TargetOf(name).empty(); }
 
 void RemoveStaleTemporaries(const std::string& target, time_t now, int at) {
-  const std::string folder = FolderOf(target), base = BaseName(target);
+  const std::string folder = FolderPart(target), base = LastPart(target);
   const int fd = ::openat(at, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   std::vector<std::string> stale;

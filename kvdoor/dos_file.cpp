@@ -26,10 +26,16 @@ int WhyNotFound(const std::string& path) {
 }
 
 // Opens a file named the DOS way for reading (dosfs/open_file.h): anything but a
-// regular file, and a link of another user, give -1 at once. `error` gets the reason.
-int OpenForReading(const std::string& path, int* error) {
+// regular file, and a link of another user, give -1 at once. `error` gets the reason,
+// `where` (when given) where the name led.
+int OpenForReading(const std::string& path, int* error, dosfs::Target* where = nullptr) {
   const auto found = dosfs::FindDosPath(path);
-  const int fd = found ? dosfs::OpenToRead(*found) : -1;
+  int fd = -1;
+  if (found) {
+    dosfs::Target target = dosfs::Resolve(*found);
+    fd = dosfs::OpenTarget(target, O_RDONLY);
+    if (where != nullptr) *where = std::move(target);
+  }
   if (fd < 0 && error != nullptr) *error = found ? errno : WhyNotFound(path);
   return fd;
 }
@@ -44,8 +50,8 @@ ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
 
 }  // namespace
 
-std::unique_ptr<DosTextFile> DosTextFile::Open(const std::string& path, int* error) {
-  int fd = OpenForReading(path, error);
+std::unique_ptr<DosTextFile> DosTextFile::Open(const std::string& path, int* error, dosfs::Target* where) {
+  int fd = OpenForReading(path, error, where);
   if (fd < 0) return nullptr;
   return std::unique_ptr<DosTextFile>(new DosTextFile(fd));
 }

@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+#include "dosfs/links.h"
+
 namespace qn::kvdoor {
 
 class DosTextFile {
@@ -20,7 +22,9 @@ class DosTextFile {
   // holds the system's reason. Anything but a regular file counts as a file that
   // cannot be opened: a folder (Linux would open it and fail every read), and a
   // FIFO, which would make the run wait for a writer.
-  static std::unique_ptr<DosTextFile> Open(const std::string& path, int* error = nullptr);
+  // `where` (when given) gets where the name led: the folder it is in, kept open.
+  static std::unique_ptr<DosTextFile> Open(const std::string& path, int* error = nullptr,
+                                           dosfs::Target* where = nullptr);
 
   ~DosTextFile();
   DosTextFile(const DosTextFile&) = delete;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdlib>
 #include <optional>
-#include <system_error>
 
 #include "cli/assignments.h"
 #include "cli/commands.h"
@@ -70,19 +69,6 @@ void ProgramHelp(std::ostream& out) {
   for (const Subcommand& s : kSubcommands) out << "       qnutils [-C DIR] " << s.usage << "\n";
   out << "       qnutils --version      the version of QNUTILS\n";
   out << kCommonOptions;
-}
-
-// The game directory must be there before anything looks for a file in it: otherwise
-// every file would be "missing" and a reset would fail half-way. Empty when it is.
-std::string GameDirectoryFault(const std::filesystem::path& dir) {
-  std::error_code ec;
-  const auto status = std::filesystem::status(dir, ec);
-  if (status.type() == std::filesystem::file_type::not_found) {
-    return dir.string() + ": the game directory does not exist";
-  }
-  if (ec) return dir.string() + ": the game directory cannot be reached (" + ec.message() + ")";
-  if (!std::filesystem::is_directory(status)) return dir.string() + ": not a directory";
-  return {};
 }
 
 const Subcommand* Find(std::string_view name) {
@@ -158,13 +144,14 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandOutput& ou
     out << kCommonOptions;
     return kCommandOk;
   }
-  if (const std::string fault = GameDirectoryFault(c.dir); !fault.empty()) return c.Fail(fault);
+  // The game directory must be there before anything looks for a file in it: otherwise
+  // every file would be "missing" and a reset would fail half-way.
+  const DosFiles game = c.GameFiles();
+  if (game.Folder().error != 0) return c.Fail(game.Problem());
   // The interactive utility shows a game directory it may not use as an error report.
   if (sub == nullptr) return interactive(c.dir);
   // `check` explains a game directory that cannot be used; the others stop at once.
-  if (sub->name != "check") {
-    if (const std::string problem = c.GameFiles().Problem(); !problem.empty()) return c.Fail(problem);
-  }
+  if (sub->name != "check" && !game.Problem().empty()) return c.Fail(game.Problem());
   std::optional<DeferredSignals> signals;
   if (sub->writes) signals.emplace();
   c.lockWait.limit = LockWaitLimit(std::getenv("QNUTILS_LOCK_WAIT"));

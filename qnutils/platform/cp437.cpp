@@ -119,4 +119,28 @@ char Cp437LineDrawingForm(uint8_t byte) {
   return kLineDrawingForms[byte - kFirstLineByte];
 }
 
+std::optional<char32_t> NextUtf8(std::string_view s, std::size_t& i) {
+  const auto lead = static_cast<uint8_t>(s[i]);
+  if (lead < 0x80) return ++i, lead;
+  int extra = 0;
+  char32_t cp = 0, lowest = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1, cp = lead & 0x1Fu, lowest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2, cp = lead & 0x0Fu, lowest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3, cp = lead & 0x07u, lowest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  std::size_t j = i + 1;
+  for (; extra > 0; --extra, ++j) {
+    if (j == s.size() || (static_cast<uint8_t>(s[j]) & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (static_cast<uint8_t>(s[j]) & 0x3Fu);
+  }
+  if (cp < lowest || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return std::nullopt;
+  i = j;
+  return cp;
+}
+
 }  // namespace qn

@@ -17,6 +17,10 @@ std::string_view Cp437ToUtf8(uint8_t byte);
 // themselves, so the program still sees Enter, Escape and Backspace as their codes; the
 // pictures of 0x01..0x1F have none, and ⌂ is 0x7F.
 std::optional<uint8_t> UnicodeToCp437(char32_t cp);
+// The next character of a UTF-8 text, or nothing when the bytes at `i` are not UTF-8
+// (then `i` is left where they start): a stray continuation byte, a sequence cut short,
+// an overlong form, a surrogate or a character beyond U+10FFFF.
+std::optional<char32_t> NextUtf8(std::string_view s, std::size_t& i);
 // A whole CP437 text as UTF-8.
 std::string Cp437TextToUtf8(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "dosfs/links.h"
 #include "dosfs/open_file.h"
@@ -32,9 +33,9 @@ const dosfs::GameDir& DosFiles::Folder() const {
 
 std::string DosFiles::Problem() const {
   const dosfs::GameDir& game = Folder();
-  if (game.error == ENOENT) return "the game directory " + dir_.string() + " does not exist";
-  if (game.error == ENOTDIR) return dir_.string() + " is not a directory";
-  if (game.error != 0) return "the game directory " + dir_.string() + " cannot be opened";
+  if (game.error == ENOENT) return dir_.string() + ": the game directory does not exist";
+  if (game.error == ENOTDIR) return dir_.string() + ": not a directory";
+  if (game.error != 0) return dir_.string() + ": the game directory cannot be reached (" + std::strerror(game.error) + ")";
   if (!game.unsafe.empty()) {
     return "the game directory " + dir_.string() + " is not safe to use: " + game.unsafe +
            "; another account could put a folder of its own in its place";

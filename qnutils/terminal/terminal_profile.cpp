@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/cp437.h"
+
 namespace qn {
 
 namespace {
@@ -92,31 +94,20 @@ std::string ResizeRequest(int cols, int rows) {
 
 std::string TitleText(std::string_view path, Charset charset) {
   std::string out;
-  std::size_t i = 0;
-  while (i < path.size()) {
+  for (std::size_t i = 0; i < path.size();) {
+    const std::size_t at = i;
     const auto b = static_cast<uint8_t>(path[i]);
-    if (b >= 0x20 && b < 0x7F) {
-      out += path[i++];
-      continue;
-    }
-    // A whole UTF-8 character from U+00A0 on (below it are the C1 controls), in its
-    // shortest form and no surrogate.
-    std::size_t len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
-    if (charset != Charset::Utf8 || i + len > path.size()) len = 0;
-    char32_t cp = len == 0 ? 0 : b & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) {
-      const auto c = static_cast<uint8_t>(path[i + k]);
-      if ((c & 0xC0) != 0x80) len = 0;
-      cp = (cp << 6) | (c & 0x3F);
-    }
-    const char32_t least = len == 2 ? 0xA0 : len == 3 ? 0x800 : 0x10000;
-    if (len == 0 || cp < least || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+    // Printable ASCII, and where the title is UTF-8 a whole character from U+00A0 on
+    // (below it are the controls, C1 included); anything else shows as '?'.
+    const auto cp = b >= 0x20 && b < 0x7F        ? std::optional<char32_t>(path[i++])
+                    : charset == Charset::Utf8 ? NextUtf8(path, i)
+                                               : std::nullopt;
+    if (cp && ((*cp >= 0x20 && *cp < 0x7F) || *cp >= 0xA0)) {
+      out.append(path.substr(at, i - at));
+    } else {
       out += '?';
-      ++i;
-      continue;
+      i = at + 1;
     }
-    out.append(path.substr(i, len));
-    i += len;
   }
   return out;
 }
