@@ -404,21 +404,35 @@ std::string AnsiWriter::Render(const Frame& frame) {
   return out;
 }
 
-AnsiWriter WriterForTerm(std::string_view term, Charset charset, bool insideMultiplexer) {
-  return AnsiWriter(ProfileFor(term, charset, insideMultiplexer));
+AnsiWriter WriterForTerm(std::string_view term, Charset charset, const TerminalSigns& signs) {
+  return AnsiWriter(ProfileFor(term, charset, signs));
 }
 
-std::string SizeNoticeText(int cols, int rows) {
+std::string SizeNoticeText(int cols, int rows, SizeAdvice advice) {
+  // Where the window cannot just be dragged larger, the notice says what gives more rows.
+  const char* way = "Please enlarge it.";
+  switch (advice) {
+    case SizeAdvice::Enlarge: break;
+    case SizeAdvice::SyncTerm:
+      way = "Hide SyncTERM's status line (syncterm -c), or give this BBS entry the 80x28 screen mode.";
+      break;
+    case SizeAdvice::Tmux:
+      way = "tmux's status line takes a row: give the terminal 26 rows, or turn it off (tmux set -g status off).";
+      break;
+    case SizeAdvice::LinuxConsole:
+      way = "Choose a console font or video mode with 25 rows or more.";
+      break;
+  }
   return "QNUTILS needs a terminal of at least " + Num(kScreenCols) + "x" + Num(kScreenRows) + "; this one is " +
-         Num(cols) + "x" + Num(rows) + ". Please enlarge it.";
+         Num(cols) + "x" + Num(rows) + ". " + way;
 }
 
-std::string RenderSizeNotice(int cols, int rows, Charset charset) {
+std::string RenderSizeNotice(int cols, int rows, Charset charset, SizeAdvice advice) {
   const int width = std::max(cols, 1);
   const int height = std::max(rows, 1);
   // Word-wrap to the width; a word longer than the width is cut.
   std::vector<std::string> lines(1);
-  const std::string text = SizeNoticeText(cols, rows);
+  const std::string text = SizeNoticeText(cols, rows, advice);
   std::size_t pos = 0;
   while (pos < text.size()) {
     std::size_t end = text.find(' ', pos);

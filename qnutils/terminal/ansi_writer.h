@@ -97,14 +97,16 @@ class AnsiWriter {
   int cursorAt_ = -1;           // while a frame is drawn: byte offset of its cursor's cell, -1 hidden
 };
 
-// The writer for a terminal: its TERM, the character set chosen for it, and whether it
-// runs inside tmux or GNU screen.
-AnsiWriter WriterForTerm(std::string_view term, Charset charset, bool insideMultiplexer = false);
+// The writer for a terminal: its TERM, the character set chosen for it, and what the
+// environment tells of it (tmux or GNU screen in between above all).
+AnsiWriter WriterForTerm(std::string_view term, Charset charset, const TerminalSigns& signs = {});
 
-// The one-line notice shown while the terminal is smaller than 80x25.
-std::string SizeNoticeText(int cols, int rows);
+// The notice shown while the terminal is smaller than 80x25: the size needed, the size it
+// has, and the way to more rows on this kind of terminal. ASCII only, for every character set.
+std::string SizeNoticeText(int cols, int rows, SizeAdvice advice = SizeAdvice::Enlarge);
 // The bytes that show it on a terminal of that size: screen cleared, text wrapped at word
 // boundaries to the width, cursor hidden (where the character set allows it).
-std::string RenderSizeNotice(int cols, int rows, Charset charset = Charset::Utf8);
+std::string RenderSizeNotice(int cols, int rows, Charset charset = Charset::Utf8,
+                             SizeAdvice advice = SizeAdvice::Enlarge);
 
 }  // namespace qn

@@ -208,7 +208,7 @@ class PosixTerminal final : public RealTerminal {
     if (cols_ < kScreenCols || rows_ < kScreenRows) {
       AskToGrow();
       if (!tooSmall_ || noticeCols_ != cols_ || noticeRows_ != rows_) {
-        WriteAll(out_, RenderSizeNotice(cols_, rows_, profile_.charset));
+        WriteAll(out_, RenderSizeNotice(cols_, rows_, profile_.charset, profile_.sizeAdvice));
         noticeCols_ = cols_;
         noticeRows_ = rows_;
       }
@@ -278,11 +278,11 @@ std::unique_ptr<RealTerminal> RealTerminal::Open(std::string& error, std::string
   const std::string_view term = Env("TERM");
   const auto charset = ChooseCharset(std::getenv(kCharsetVariable), term, LocaleCodeset(), error);
   if (!charset) return nullptr;
-  const bool insideMultiplexer = !Env("TMUX").empty() || !Env("STY").empty();
+  const TerminalSigns signs = SignsFrom([](const char* name) { return !Env(name).empty(); });
   // Only a terminal that would get the erase needs its entry read.
   TerminfoBce bce;
-  if (WireMeansFor(term, insideMultiplexer).eraseInColour) bce = TerminfoBackColourErase(term);
-  const TerminalProfile profile = ProfileFor(term, *charset, insideMultiplexer, bce);
+  if (WireMeansFor(term, signs.insideMultiplexer()).eraseInColour) bce = TerminfoBackColourErase(term);
+  const TerminalProfile profile = ProfileFor(term, *charset, signs, bce);
   if (!profile.title) title = {};
   int in = STDIN_FILENO;
   int out = STDOUT_FILENO;

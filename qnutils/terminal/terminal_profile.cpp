@@ -49,26 +49,46 @@ WireMeans WireMeansFor(std::string_view term, bool insideMultiplexer, TerminfoBc
   return WireMeans{!insideMultiplexer && EraseChecked(term) && bce.value_or(true)};
 }
 
-TerminalProfile ProfileFor(std::string_view term, Charset charset, bool insideMultiplexer, TerminfoBce bce) {
+TerminalSigns SignsFrom(const std::function<bool(const char*)>& isSet) {
+  TerminalSigns s;
+  s.tmux = isSet("TMUX");
+  s.screen = isSet("STY");
+  s.konsole = isSet("KONSOLE_VERSION");
+  for (const char* name : {"XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID", "MLTERM"}) {
+    s.titleStack = s.titleStack || isSet(name);
+  }
+  return s;
+}
+
+TerminalProfile ProfileFor(std::string_view term, Charset charset, const TerminalSigns& signs, TerminfoBce bce) {
   TerminalProfile p;
   p.charset = charset;
   p.palette = PaletteForTerm(term, charset);
   p.lines = LineDrawingForTerm(term);
-  p.means = WireMeansFor(term, insideMultiplexer, bce);
-  p.brightBackgroundMode = term.starts_with("syncterm");
+  p.means = WireMeansFor(term, signs.insideMultiplexer(), bce);
+  const bool syncterm = term.starts_with("syncterm");
+  p.synctermModes = syncterm;
   // A BBS terminal takes no sequence it does not know quietly; the Linux console has no
-  // title and cannot change its size on request.
+  // title and cannot change its size on request; konsole would hide the top row.
   const bool bbs = charset == Charset::Cp437 || IsCp437Term(term);
-  p.title = !bbs && !insideMultiplexer && term.starts_with("xterm");
-  p.resizeRequests = !bbs && !IsLinuxConsole(term);
+  p.title = !bbs && !signs.insideMultiplexer() && signs.titleStack && term.starts_with("xterm");
+  p.resizeRequests = !bbs && !IsLinuxConsole(term) && !signs.konsole;
   p.delIsDelete = IsCp437Term(term);
+  p.sizeAdvice = signs.tmux             ? SizeAdvice::Tmux
+                 : syncterm             ? SizeAdvice::SyncTerm
+                 : IsLinuxConsole(term) ? SizeAdvice::LinuxConsole
+                                        : SizeAdvice::Enlarge;
   return p;
 }
 
 std::string EnterScreen(const TerminalProfile& profile, std::string_view title) {
   std::string out;
   if (profile.charset != Charset::Cp437) out += kEnterScreen;
-  if (profile.brightBackgroundMode) out += kCsi + "?33h";
+  // Saved first, so the end gives back what the host had, not what SyncTERM starts with.
+  if (profile.synctermModes) {
+    const std::string modes = kCsi + '?' + std::string(kSynctermModes);
+    out += modes + 's' + modes + 'h';
+  }
   if (profile.title && !title.empty()) {
     // The old title is pushed on the terminal's title stack, to be popped at the end.
     out += kCsi + "22;0t\x1b]2;" + TitleText(title, profile.charset) + '\a';
@@ -79,7 +99,7 @@ std::string EnterScreen(const TerminalProfile& profile, std::string_view title) 
 std::string LeaveScreen(const TerminalProfile& profile, bool titleSet) {
   std::string out;
   if (profile.title && titleSet) out += kCsi + "23;0t";
-  if (profile.brightBackgroundMode) out += kCsi + "?33l";
+  if (profile.synctermModes) out += kCsi + '?' + std::string(kSynctermModes) + 'u';
   switch (profile.charset) {
     case Charset::Cp437: return out + std::string(kLeaveBbsScreen);
     case Charset::Ascii: out += kLeaveLineDrawing; break;

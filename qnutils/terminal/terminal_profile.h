@@ -1,11 +1,13 @@
 // What QNUTILS does differently from one terminal to another, decided once at start from
-// TERM, the character set, whether tmux or GNU screen runs in between, and what the
-// system's terminfo entry for TERM says of erasing.
+// TERM, the character set, what the environment tells of the terminal (tmux or GNU screen
+// in between, the variables terminal programs set), and what the system's terminfo entry
+// for TERM says of erasing.
 //
 // Pure: the real terminal looks the terminfo entry up and hands the answer in, so the
 // tests and the benchmark decide the same way without depending on this machine's entries.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,24 +50,60 @@ using TerminfoBce = std::optional<bool>;
 // GNU screen (`insideMultiplexer`: TMUX or STY is set), whatever TERM says.
 WireMeans WireMeansFor(std::string_view term, bool insideMultiplexer = false, TerminfoBce bce = std::nullopt);
 
+// What the environment tells of the terminal beyond TERM: the variables terminal programs
+// and multiplexers set in the sessions they start. None of them crosses an SSH login, so
+// a sysop at the far end of one gets what every terminal can take.
+struct TerminalSigns {
+  bool tmux = false;    // TMUX
+  bool screen = false;  // STY: GNU screen
+  // A terminal seen giving the window title back from its title stack: xterm
+  // (XTERM_VERSION), the VTE terminals (VTE_VERSION), konsole, kitty (KITTY_WINDOW_ID) and
+  // mlterm (MLTERM). pterm and qterminal, which set none of these, have no title stack.
+  bool titleStack = false;
+  // KONSOLE_VERSION: konsole makes the tty as large as a resize request asks but leaves
+  // its window as it was, so the top row is hidden.
+  bool konsole = false;
+  bool insideMultiplexer() const { return tmux || screen; }
+};
+
+// The signs, `isSet` telling whether an environment variable is set and not empty.
+TerminalSigns SignsFrom(const std::function<bool(const char*)>& isSet);
+
+// What the too-small notice tells the sysop to do, where the terminal cannot be asked to
+// grow or is known not to.
+enum class SizeAdvice {
+  Enlarge,       // the window can be made larger by hand
+  SyncTerm,      // its status line leaves 24 rows: hide it, or a screen mode with more
+  Tmux,          // a pane cannot grow: its status line takes a row
+  LinuxConsole,  // the rows come from the font and video mode
+};
+
 struct TerminalProfile {
   Charset charset = Charset::Utf8;
   Palette palette = Palette::Ansi16;
   LineDrawing lines = LineDrawing::Vt100;
   WireMeans means;
-  // SyncTERM shows blink as blinking unless CSI ? 33 h makes it a bright background.
-  bool brightBackgroundMode = false;
+  // SyncTERM's private modes, each saved before it is set and restored at the end (CSI ?
+  // Pm s ... CSI ? Pm u), so a BBS that had one on or off gets it back as it was: blink
+  // shows as a bright background (33) that does not blink (35; with 33 alone SyncTERM
+  // keeps blinking the text), and Backspace sends BS (67), whatever the host left it at.
+  bool synctermModes = false;
   // The window title is set while the program runs and the old one put back after
-  // (xterm's title stack): only terminals of the xterm family, not through a multiplexer.
+  // (xterm's title stack): only terminals of the xterm family known to keep the stack,
+  // not through a multiplexer.
   bool title = false;
   // The terminal may be asked to resize itself (CSI 8 ; rows ; cols t).
   bool resizeRequests = false;
   // BBS terminals send Backspace as 0x08, so their 0x7F is the Delete key.
   bool delIsDelete = false;
+  SizeAdvice sizeAdvice = SizeAdvice::Enlarge;
 };
 
-TerminalProfile ProfileFor(std::string_view term, Charset charset, bool insideMultiplexer = false,
+TerminalProfile ProfileFor(std::string_view term, Charset charset, const TerminalSigns& signs = {},
                            TerminfoBce bce = std::nullopt);
+
+// The SyncTERM private modes QNUTILS sets (see `synctermModes`).
+inline constexpr std::string_view kSynctermModes = "33;35;67";
 
 // Sent when the program takes the terminal: alternate screen, autowrap off (writing the
 // last cell of a row must not wrap, and writing cell 80,25 must not scroll).

@@ -20,7 +20,9 @@ namespace qn::e2e {
 namespace {
 
 // Every run starts from the same environment, whatever the tests' own is.
-const std::vector<std::string> kCleanEnv = {"LC_ALL", "LC_CTYPE", "LANG", "QNUTILS_CHARSET", "ESCDELAY=10"};
+const std::vector<std::string> kCleanEnv = {"LC_ALL", "LC_CTYPE", "LANG", "QNUTILS_CHARSET", "ESCDELAY=10",
+                                            "TMUX", "STY", "XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION",
+                                            "KITTY_WINDOW_ID", "MLTERM"};
 
 std::vector<std::string> Env(const std::vector<std::string>& more) {
   std::vector<std::string> env = kCleanEnv;
@@ -96,7 +98,7 @@ struct Way {
 };
 
 TEST(QnutilsCharsets, EveryWayOfChoosingShowsTheMainMenuOfTheUtf8Terminal) {
-  PtyProgram utf8(QNUTILS_BIN, Env({"TERM=xterm", "LANG=C.UTF-8"}));
+  PtyProgram utf8(QNUTILS_BIN, Env({"TERM=xterm", "XTERM_VERSION=XTerm(390)", "LANG=C.UTF-8"}));
   const DecodedScreen want = MainMenu(utf8, Charset::Utf8);
   // The reference itself: the main window's double frame in its colours, the menu's title.
   const int left = kMainWindow.left - 1, top = kMainWindow.top - 1, right = kMainWindow.right + 1;
@@ -142,10 +144,15 @@ TEST(QnutilsCharsets, EveryWayOfChoosingShowsTheMainMenuOfTheUtf8Terminal) {
         EXPECT_EQ(immediate.scrolls, 0);
         ExpectSameScreen(immediate, want, std::string(way.how) + ", immediate wrap");
         EXPECT_FALSE(HasUtf8Glyph(out));
-        // No private modes, but SyncTERM's own one for bright backgrounds, and no title.
+        // No private modes but SyncTERM's own, saved first and set, and no title.
         const bool syncterm = std::find(way.env.begin(), way.env.end(), "TERM=syncterm") != way.env.end();
-        EXPECT_EQ(out.find("\x1b[?"), syncterm ? out.find("\x1b[?33h") : std::string::npos);
+        EXPECT_EQ(out.find("\x1b[?"), syncterm ? 0 : std::string::npos);
+        if (syncterm) {
+          EXPECT_EQ(out.find("\x1b[?33;35;67s\x1b[?33;35;67h"), 0u);
+        }
         EXPECT_EQ(got.brightBackgrounds, syncterm);
+        EXPECT_EQ(got.steadyBlink, syncterm);
+        EXPECT_TRUE(got.backspaceSendsBs);
         EXPECT_EQ(out.find("\x1b]"), std::string::npos);
         EXPECT_NE(out.find('\xC9'), std::string::npos);    // ╔ as its CP437 byte
         break;
@@ -167,6 +174,14 @@ TEST(QnutilsCharsets, EveryWayOfChoosingShowsTheMainMenuOfTheUtf8Terminal) {
     // SyncTERM's own End key on the BBS terminal, xterm's elsewhere.
     Quit(p, way.charset, way.charset == Charset::Cp437 ? "\x1b[K" : "\x1b[F");
     for (Wrap wrap : {Wrap::Deferred, Wrap::Immediate}) {
+      // A BBS that had bright backgrounds on and Backspace sending DEL gets them back so.
+      DecodedScreen bbs;
+      bbs.brightBackgrounds = true;
+      bbs.backspaceSendsBs = false;
+      const DecodedScreen givenBack = DecodeScreen(p.output(), way.charset, wrap, bbs);
+      EXPECT_TRUE(givenBack.brightBackgrounds);
+      EXPECT_FALSE(givenBack.steadyBlink);
+      EXPECT_FALSE(givenBack.backspaceSendsBs);
       const DecodedScreen end = DecodeScreen(p.output(), way.charset, wrap);
       EXPECT_EQ(end.scrolls, 0);
       EXPECT_TRUE(end.unknown.empty()) << testing::PrintToString(end.unknown);
@@ -175,6 +190,8 @@ TEST(QnutilsCharsets, EveryWayOfChoosingShowsTheMainMenuOfTheUtf8Terminal) {
       EXPECT_TRUE(end.cursorShown);
       EXPECT_FALSE(end.lineDrawing);
       EXPECT_FALSE(end.brightBackgrounds);
+      EXPECT_FALSE(end.steadyBlink);
+      EXPECT_TRUE(end.backspaceSendsBs);
       EXPECT_TRUE(end.titles.empty());
       // Cleared on the way out, for terminals without an alternate screen above all.
       for (int row = 1; row <= DecodedScreen::kRows; ++row) EXPECT_EQ(Show(end.RowText(row, 1, 80)), std::string(80, ' '));

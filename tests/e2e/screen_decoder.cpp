@@ -19,7 +19,7 @@ std::string Hex(uint8_t b) {
 
 class Replay {
  public:
-  Replay(Charset charset, Wrap wrap) : charset_(charset), wrap_(wrap) {}
+  Replay(Charset charset, Wrap wrap, const DecodedScreen& before) : charset_(charset), wrap_(wrap), s_(before) {}
 
   DecodedScreen Run(std::string_view bytes) {
     std::size_t i = 0;
@@ -150,19 +150,7 @@ class Replay {
 
   void Csi(const std::string& params, char final, const std::string& whole) {
     if (!params.empty() && params[0] == '?') {
-      const int mode = Numbers(params.substr(1))[0];
-      const bool on = final == 'h';
-      if (mode == 1049) {
-        s_.alternate = on;
-      } else if (mode == 7) {
-        s_.autowrap = on;
-      } else if (mode == 25) {
-        s_.cursorShown = on;
-      } else if (mode == 33) {
-        s_.brightBackgrounds = on;
-      } else {
-        s_.unknown.push_back(whole);
-      }
+      PrivateModes(Numbers(params.substr(1)), final, whole);
       return;
     }
     const std::vector<int> n = Numbers(params);
@@ -200,6 +188,38 @@ class Replay {
         break;
       }
       default: s_.unknown.push_back(whole);
+    }
+  }
+
+  // CSI ? Pm h / l, and SyncTERM's save (s) and restore (u) of its own modes.
+  void PrivateModes(const std::vector<int>& modes, char final, const std::string& whole) {
+    const bool on = final == 'h';
+    for (int mode : modes) {
+      bool* flag = mode == 33   ? &s_.brightBackgrounds
+                   : mode == 35 ? &s_.steadyBlink
+                   : mode == 67 ? &s_.backspaceSendsBs
+                                : nullptr;
+      if (flag && (final == 's' || final == 'u')) {
+        auto saved = std::find_if(saved_.begin(), saved_.end(), [&](const auto& m) { return m.first == mode; });
+        if (final == 's') {
+          if (saved == saved_.end()) saved = saved_.insert(saved_.end(), {mode, *flag});
+          saved->second = *flag;
+        } else if (saved != saved_.end()) {
+          *flag = saved->second;
+        }
+      } else if (final != 'h' && final != 'l') {
+        s_.unknown.push_back(whole);
+      } else if (flag) {
+        *flag = on;
+      } else if (mode == 1049) {
+        s_.alternate = on;
+      } else if (mode == 7) {
+        s_.autowrap = on;
+      } else if (mode == 25) {
+        s_.cursorShown = on;
+      } else {
+        s_.unknown.push_back(whole);
+      }
     }
   }
 
@@ -266,6 +286,7 @@ class Replay {
   Charset charset_;
   Wrap wrap_;
   DecodedScreen s_;
+  std::vector<std::pair<int, bool>> saved_;  // SyncTERM's saved modes
   int row_ = 1, col_ = 1;
   bool pending_ = false;  // a deferred wrap waits for the next glyph
   int fg_ = 7, bg_ = 0;
@@ -280,8 +301,8 @@ std::u32string DecodedScreen::RowText(int row, int left, int right) const {
   return s;
 }
 
-DecodedScreen DecodeScreen(std::string_view bytes, Charset charset, Wrap wrap) {
-  return Replay(charset, wrap).Run(bytes);
+DecodedScreen DecodeScreen(std::string_view bytes, Charset charset, Wrap wrap, const DecodedScreen& before) {
+  return Replay(charset, wrap, before).Run(bytes);
 }
 
 bool HasUtf8Glyph(std::string_view bytes) {

@@ -35,7 +35,11 @@ struct DecodedScreen {
   bool autowrap = true;               // ?7
   bool cursorShown = true;            // ?25
   bool lineDrawing = false;           // ESC ( 0 in force
-  bool brightBackgrounds = false;     // SyncTERM's ?33: blink shows as a bright background
+  // SyncTERM's modes: ?33 blink shows as a bright background, ?35 blink does not blink,
+  // ?67 Backspace sends BS (set as SyncTERM starts); ?Pm s saves them, ?Pm u restores.
+  bool brightBackgrounds = false;
+  bool steadyBlink = false;
+  bool backspaceSendsBs = true;
   std::string title;                  // the window title (OSC 2), "" as it was before
   std::vector<std::string> titles;    // titles pushed (CSI 22;0 t), to be popped (CSI 23;0 t)
 
@@ -45,7 +49,9 @@ struct DecodedScreen {
 
 // The screen after `bytes`, read in `charset` (UTF-8 glyphs, CP437 bytes, or ASCII with
 // the VT100 line-drawing set).
-DecodedScreen DecodeScreen(std::string_view bytes, Charset charset, Wrap wrap = Wrap::Deferred);
+// `before` is what the terminal was in before the bytes came (a BBS's modes, above all).
+DecodedScreen DecodeScreen(std::string_view bytes, Charset charset, Wrap wrap = Wrap::Deferred,
+                           const DecodedScreen& before = {});
 
 // True when the bytes hold a glyph of code page 437 encoded as UTF-8. Only these count:
 // CP437 bytes themselves may happen to form UTF-8 (═╗ is CD BB, which is U+037B).

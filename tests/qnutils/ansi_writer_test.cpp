@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "frames.h"
@@ -292,6 +293,44 @@ TEST(AnsiWriterTest, SizeNoticeNamesBothSizesAndFitsTheWidth) {
             "\x1b[3;1H30x10. Please enlarge it.");
   // A tiny terminal gets what fits.
   EXPECT_EQ(RenderSizeNotice(6, 2), "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HQNUTIL\x1b[2;1Hneeds");
+}
+
+// Where the window cannot simply be dragged larger, the notice names the way to more rows
+// on that terminal, after the sizes needed and found; every word of it fits on the screen.
+TEST(AnsiWriterTest, SizeNoticeNamesTheWayOutOnTerminalsThatCannotBeDraggedLarger) {
+  const std::string sizes = "QNUTILS needs a terminal of at least 80x25; this one is 80x24. ";
+  const struct {
+    const char* term;
+    TerminalSigns signs;
+    Charset charset;
+    const char* way;
+  } cases[] = {
+      {"syncterm", {}, Charset::Cp437,
+       "Hide SyncTERM's status line (syncterm -c), or give this BBS entry the 80x28 screen mode."},
+      {"tmux-256color", {.tmux = true}, Charset::Utf8,
+       "tmux's status line takes a row: give the terminal 26 rows, or turn it off (tmux set -g status off)."},
+      {"linux", {}, Charset::Utf8, "Choose a console font or video mode with 25 rows or more."},
+      {"xterm-256color", {.titleStack = true, .konsole = true}, Charset::Utf8, "Please enlarge it."},
+      {"screen", {.screen = true}, Charset::Ascii, "Please enlarge it."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.term);
+    const TerminalProfile p = ProfileFor(c.term, c.charset, c.signs);
+    EXPECT_EQ(SizeNoticeText(80, 24, p.sizeAdvice), sizes + c.way);
+    // Shown whole at 80x24 and at 40x24, each line within the width.
+    for (int cols : {80, 40}) {
+      const std::string shown = RenderSizeNotice(cols, 24, p.charset, p.sizeAdvice);
+      std::string text;
+      for (std::size_t at = shown.find(";1H"); at != std::string::npos; at = shown.find(";1H", at)) {
+        const std::size_t end = std::min(shown.find('\x1b', at), shown.size());
+        const std::string line = shown.substr(at + 3, end - at - 3);
+        EXPECT_LE(line.size(), static_cast<std::size_t>(cols)) << line;
+        text += (text.empty() ? "" : " ") + line;
+        at = end;
+      }
+      EXPECT_EQ(text, SizeNoticeText(cols, 24, p.sizeAdvice));
+    }
+  }
 }
 
 }  // namespace

@@ -108,6 +108,11 @@ void Spawn(Child& c, int cols, int rows, const std::function<int()>& body, const
     unsetenv("LC_ALL");
     unsetenv("LC_CTYPE");
     unsetenv("QNUTILS_CHARSET");
+    // What the terminal programs set says nothing of the pty: the tests set it themselves.
+    for (const char* sign :
+         {"TMUX", "STY", "XTERM_VERSION", "VTE_VERSION", "KONSOLE_VERSION", "KITTY_WINDOW_ID", "MLTERM"}) {
+      unsetenv(sign);
+    }
     if (charset) setenv("QNUTILS_CHARSET", charset, 1);
     _exit(body());
   }
@@ -307,13 +312,40 @@ TEST(RealTerminalTest, TooSmallTerminalIsAskedToGrowAndItsSizePutBackAtTheEnd) {
   }
 }
 
+// konsole grows the tty but not its window on a resize request, hiding the top row: it is
+// not asked, and the plain notice stays until the sysop enlarges the window.
+TEST(RealTerminalTest, KonsoleIsNotAskedToGrow) {
+  Child c;
+  Spawn(c, 80, 24, [] {
+    setenv("KONSOLE_VERSION", "230804", 1);
+    return ShowHelloAndReadAKey();
+  });
+  ASSERT_TRUE(c.ReadUntil("this one is 80x24. Please enlarge"));
+  c.Resize(80, 25);
+  ASSERT_TRUE(c.ReadUntil("HELLO"));
+  c.Send("q");
+  const int status = c.Wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kGotQ);
+  EXPECT_EQ(c.output.find("\x1b[8;"), std::string::npos);
+}
+
 TEST(RealTerminalTest, GameDirectoryInTheTitleWhereTheTerminalGivesItBack) {
-  for (const char* term : {"xterm", "linux", "ansi"}) {
-    SCOPED_TRACE(term);
+  // xterm itself, and a terminal that only calls itself xterm (pterm, qterminal: no stack).
+  const struct {
+    const char* term;
+    const char* sign;  // set in the terminal's session, nullptr for none
+    bool titled;
+  } cases[] = {{"xterm", "XTERM_VERSION", true}, {"xterm", nullptr, false}, {"linux", nullptr, false},
+               {"ansi", "XTERM_VERSION", false}};
+  for (const auto& k : cases) {
+    const char* term = k.term;
+    SCOPED_TRACE(std::string(term) + " " + (k.sign ? k.sign : "-"));
     Child c;
     Spawn(
         c, 80, 25,
-        [] {
+        [&k] {
+          if (k.sign) setenv(k.sign, "390", 1);
           std::string error;
           auto t = RealTerminal::Open(error, "/srv/bbs/q\x1b]2;owned\a");
           if (!t) return kOpenFailed;
@@ -325,7 +357,7 @@ TEST(RealTerminalTest, GameDirectoryInTheTitleWhereTheTerminalGivesItBack) {
     const int status = c.Wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kGotOther);
-    const bool titled = std::string_view(term) == "xterm";
+    const bool titled = k.titled;
     // Pushed and set before the first screen, popped when the terminal is given back; the
     // path's control bytes never go out as they are.
     const std::size_t set = c.output.find("\x1b[22;0t\x1b]2;/srv/bbs/q?]2;owned?\a");
@@ -395,6 +427,12 @@ TEST(RealTerminalTest, BbsTerminalsDelDeletesNothingToTheLeftAndBackspaceStillEr
     const int status = c.Wait();
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), kGotLine);
+    // SyncTERM's modes, Backspace sending BS among them, saved and set first thing and
+    // restored from the save at the end.
+    if (std::string_view(term) == "syncterm") {
+      EXPECT_EQ(c.output.find("\x1b[?33;35;67s\x1b[?33;35;67h"), 0u);
+      EXPECT_NE(c.output.find("\x1b[?33;35;67u"), std::string::npos);
+    }
   }
 }
 

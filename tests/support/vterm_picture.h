@@ -4,8 +4,10 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -40,7 +42,11 @@ struct Quirks {
   // what the VT100's table leaves alone, they draw as arrows, blocks or boxes.
   bool extendedLineSet = false;
   // SyncTERM: ECH clamps one short and never erases column 80; DCH loses the character
-  // from column 80, so the screen must never be sent one (noted in `faults`).
+  // from column 80, so the screen must never be sent one (noted in `faults`). Its private
+  // modes as its manual has them: 33 shows blink (SGR 5) as a bright background, 35 stops
+  // blink from blinking (SyncTERM's drawing keeps blinking under 33 alone), 67 makes
+  // Backspace send BS (else DEL; set at start); CSI ? Pm s saves them, CSI ? Pm u restores
+  // what was saved.
   bool syncterm = false;
 };
 
@@ -125,6 +131,7 @@ class VtermScreen {
             continue;
           }
           state_ = State::Ground;
+          if (quirks_.syncterm && SynctermMode(c)) continue;
           if (quirks_.syncterm && c == 'P') faults += "DCH sent: SyncTERM loses column 80's character\n";
           if (quirks_.syncterm && c == 'X') {
             const std::string ech = SynctermEch(in);
@@ -144,8 +151,11 @@ class VtermScreen {
   struct Cell {
     char32_t ch;
     int fg, bg;  // PC colours, -1 for the terminal's default
+    bool blinks;
   };
-  // Bright colours of the Linux console palette are bold and blink.
+  // Bright colours of the Linux console palette are bold and blink: the Linux console
+  // shows blink as a bright background; SyncTERM does only under its mode 33, and stops
+  // the blinking only under 35.
   Cell At(int col, int row, Palette palette) const {
     VTermScreenCell c{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c);
@@ -154,9 +164,21 @@ class VtermScreen {
       return PcColour(v.indexed.idx + (bright && v.indexed.idx < 8 ? 8 : 0));
     };
     const bool linux = palette == Palette::LinuxConsole;
+    const bool blink = c.attrs.blink != 0;
+    const bool brightens = linux && (!quirks_.syncterm || Mode(33));
+    const bool blinks = blink && (quirks_.syncterm ? !Mode(35) : !linux);
     return Cell{c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]), colour(c.fg, linux && c.attrs.bold),
-                colour(c.bg, linux && c.attrs.blink)};
+                colour(c.bg, brightens && blink), blinks};
   }
+  // A SyncTERM private mode as it stands (33, 35 or 67).
+  bool Mode(int mode) const {
+    for (const auto& [m, on] : modes_) {
+      if (m == mode) return on;
+    }
+    return false;
+  }
+  // The byte SyncTERM's Backspace key sends now.
+  std::string BackspaceKey() const { return Mode(67) ? "\x08" : "\x7f"; }
   // 1-based column and row.
   std::pair<int, int> Cursor() const {
     VTermPos p{};
@@ -166,6 +188,36 @@ class VtermScreen {
 
  private:
   enum class State { Ground, Esc, Csi, Designate, Osc };
+
+  // CSI ? Pm h / l / s / u for SyncTERM's own modes: taken in here, as libvterm knows
+  // none of them. True when the sequence was one.
+  bool SynctermMode(char final) {
+    if (csi_.empty() || csi_[0] != '?' || std::string_view("hlsu").find(final) == std::string_view::npos) return false;
+    std::vector<int> params;
+    int n = 0;
+    for (std::size_t i = 1; i <= csi_.size(); ++i) {
+      if (i == csi_.size() || csi_[i] == ';') {
+        params.push_back(n);
+        n = 0;
+      } else {
+        n = n * 10 + (csi_[i] - '0');
+      }
+    }
+    for (int p : params) {
+      if (p != 33 && p != 35 && p != 67) return false;  // some other terminal's mode: libvterm's
+    }
+    for (std::size_t i = 0; i < modes_.size(); ++i) {
+      auto& [mode, on] = modes_[i];
+      if (std::find(params.begin(), params.end(), mode) == params.end()) continue;
+      switch (final) {
+        case 'h': on = true; break;
+        case 'l': on = false; break;
+        case 's': saved_[i] = on; break;
+        case 'u': if (saved_[i]) on = *saved_[i]; break;
+      }
+    }
+    return true;
+  }
 
   // SyncTERM's ECH: the count as it would erase, taken where the cursor is once the bytes
   // before it are in; nothing at all in column 80.
@@ -184,6 +236,9 @@ class VtermScreen {
   State state_ = State::Ground;
   std::string csi_;      // parameters of the CSI sequence being read
   bool lineSet_ = false;  // ESC ( 0 in force
+  // SyncTERM's modes as it starts (67 set: Backspace sends BS), and what CSI ? Pm s saved.
+  std::array<std::pair<int, bool>, 3> modes_{{{33, false}, {35, false}, {67, true}}};
+  std::array<std::optional<bool>, 3> saved_{};
   VTerm* vt_;
   VTermScreen* screen_;
 };
@@ -202,10 +257,11 @@ inline std::string Differences(const Frame& frame, const VtermScreen& screen, co
       // A blank shows no foreground, but the cursor may take its cell's.
       const bool cursorCell = frame.cursorVisible && col == frame.cursorCol && row == frame.cursorRow;
       const bool fgShows = want != U' ' || cursorCell;
-      if (got.ch != want || (fgShows && got.fg != fg) || got.bg != bg) {
+      // Bit 7 is a bright background, never blinking.
+      if (got.ch != want || (fgShows && got.fg != fg) || got.bg != bg || got.blinks) {
         out += "cell " + std::to_string(col) + "," + std::to_string(row) + ": want U+" + std::to_string(want) + " " +
                std::to_string(fg) + "/" + std::to_string(bg) + ", shows U+" + std::to_string(got.ch) + " " +
-               std::to_string(got.fg) + "/" + std::to_string(got.bg) + "\n";
+               std::to_string(got.fg) + "/" + std::to_string(got.bg) + (got.blinks ? " blinking" : "") + "\n";
       }
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "frames.h"
+#include "terminal/key_decoder.h"
 #include "vterm_picture.h"
 
 namespace qn {
@@ -55,6 +56,53 @@ TEST(WirePicture, TheModelsOfOtherTerminalsShowWhatTheyWouldGetWrong) {
   EXPECT_NE(sync.faults, "");
 }
 
+// SyncTERM in the CP437 set: a bright background shows bright and steady, as blink shows
+// only under modes 33 and 35 together; the modes the host had come back at the end, and
+// Backspace and Del are read right whichever way the host left Backspace (mode 67).
+TEST(WirePicture, SynctermShowsBrightBackgroundsSteadyAndGetsItsModesBack) {
+  Frame frame = Filled(' ', 0x1F);
+  frame.cursorVisible = false;
+  for (int col = 1; col <= 12; ++col) {
+    frame.cells[CellOffset(col, 3)] = static_cast<uint8_t>("BRIGHT \xDB\xB1 ok"[col - 1]);
+    frame.cells[CellOffset(col, 3) + 1] = static_cast<uint8_t>(0x80 | (col << 4) | 0x0E);  // bit 7: bright
+  }
+  const picture::Kind sync{"syncterm", Charset::Cp437};
+  PictureCheck check(sync);
+  EXPECT_EQ(check.Show(frame), "");
+  const TerminalProfile profile = ProfileFor(sync.term, sync.charset);
+  AnsiWriter w(profile);
+  const std::string drawn = w.Render(frame);
+  // The model can tell: with mode 33 alone the same cells blink, without it they are dark.
+  for (const char* modes : {"\x1b[?33h", ""}) {
+    VtermScreen screen(Charset::Cp437, Quirks{.syncterm = true});
+    screen.Feed(std::string(modes) + drawn);
+    EXPECT_NE(picture::Differences(frame, screen, w, profile.lines), "") << testing::PrintToString(modes);
+  }
+
+  for (bool bright : {false, true}) {
+    for (bool steady : {false, true}) {
+      for (bool backspaceBs : {false, true}) {
+        SCOPED_TRACE(std::to_string(bright) + std::to_string(steady) + std::to_string(backspaceBs));
+        VtermScreen screen(Charset::Cp437, Quirks{.syncterm = true});
+        // What a BBS left behind before QNUTILS started.
+        screen.Feed(std::string(bright ? "\x1b[?33h" : "\x1b[?33l") + (steady ? "\x1b[?35h" : "\x1b[?35l") +
+                    (backspaceBs ? "\x1b[?67h" : "\x1b[?67l"));
+        AnsiWriter run(profile);
+        screen.Feed(EnterScreen(profile) + run.Render(frame));
+        EXPECT_EQ(picture::Differences(frame, screen, run, profile.lines), "");
+        KeyDecoder keys(KeyDecoder::kDefaultEscDelayMs, profile.charset, profile.delIsDelete);
+        keys.Feed(screen.BackspaceKey() + "\x7f");  // Backspace, then Del
+        EXPECT_EQ(keys.Next(), keys::Backspace);
+        EXPECT_EQ(keys.Next(), keys::Del);
+        screen.Feed(LeaveScreen(profile));
+        EXPECT_EQ(screen.Mode(33), bright);
+        EXPECT_EQ(screen.Mode(35), steady);
+        EXPECT_EQ(screen.Mode(67), backspaceBs);
+      }
+    }
+  }
+}
+
 TEST(WirePicture, EraseGoesOnlyToTerminalsKnownToEraseInColour) {
   const struct {
     const char* term;
@@ -91,7 +139,8 @@ TEST(WirePicture, EraseGoesOnlyToTerminalsKnownToEraseInColour) {
   const Frame red = Filled(' ', 0x47), blue = Filled(' ', 0x17);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.term);
-    const TerminalProfile profile = ProfileFor(c.term, Charset::Utf8, c.insideMultiplexer, c.bce);
+    const TerminalSigns signs{.tmux = c.insideMultiplexer};
+    const TerminalProfile profile = ProfileFor(c.term, Charset::Utf8, signs, c.bce);
     EXPECT_EQ(profile.means.eraseInColour, c.erase);
     AnsiWriter w(profile);
     w.Render(red);
