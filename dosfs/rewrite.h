@@ -81,6 +81,10 @@ class Rewrite {
   Failure Commit();
 
   bool inPlace() const { return temp_.empty(); }
+  // The staged copy's entry beside the file ("" in place), given over to a change note
+  // (change_note.h): from here on the note's change puts it in place, and this rewrite
+  // neither renames nor removes it.
+  std::string HandOver();
 
  private:
   Failure WriteInPlace();
