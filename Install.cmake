@@ -11,7 +11,7 @@ endforeach()
 # Manual pages are installed compressed, as Debian keeps them; man reads both. Their
 # headers carry the project's version.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(QN_MAN_PAGES qnutils.1 kvdoor.1)
+set(QN_MAN_PAGES qnutils.1 kvdoor.1 kvdoor-door.1)
 set(QN_MAN_GZ)
 foreach(page ${QN_MAN_PAGES})
   set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)

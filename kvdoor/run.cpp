@@ -10,6 +10,7 @@
 #include "bbs_records.h"
 #include "door_file.h"
 #include "door_values.h"
+#include "dosfs/change_note.h"
 #include "dosfs/folder_lock.h"
 #include "dosfs/game_dir.h"
 #include "dosfs/game_lock.h"
@@ -92,22 +93,19 @@ RunEnd LockTheGame(const dosfs::GameDir& game, const DoorValues& door, dosfs::Ga
   dosfs::LockWait wait;
   wait.limit = kDoorLockWait;
   lock = dosfs::GameLock::Take(game, me, wait);
-  switch (lock.state()) {
-    case dosfs::GameLock::State::Held:
-    case dosfs::GameLock::State::Inherited:
-      return std::nullopt;
-    case dosfs::GameLock::State::Busy:
-      out.Line("Unable to write to DOORFILE.KV, aborting.");
-      out.Reason(lock.holder() ? Shown(lock.holder()->Describe())
-                               : std::string("the game is in use (its lock ") + dosfs::kGameLockFolder +
-                                     " is held by another program)");
-      return 1;
-    case dosfs::GameLock::State::Refused:
-      break;
+  if (!lock.held()) {
+    out.Line("Unable to write to DOORFILE.KV, aborting.");
+    out.Reason(lock.Message());
+    return 1;
   }
-  out.Line("Unable to write to DOORFILE.KV, aborting.");
-  out.Reason(Shown(lock.problem()));
-  return 1;
+  // A sysop's change killed half way is finished before anything of the game is written.
+  const dosfs::UnfinishedChange change = dosfs::FinishUnfinishedChange(game);
+  if (!change.problem.empty()) {
+    out.Line("Unable to write to DOORFILE.KV, aborting.");
+    out.Reason(change.problem);
+    return 1;
+  }
+  return std::nullopt;
 }
 
 }  // namespace

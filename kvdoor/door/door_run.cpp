@@ -14,6 +14,7 @@
 #include "child_process.h"
 #include "door_log.h"
 #include "door_values.h"
+#include "dosfs/change_note.h"
 #include "dosfs/fd.h"
 #include "dosfs/game_dir.h"
 #include "dosfs/game_lock.h"
@@ -188,14 +189,18 @@ int RunDoor(const DoorOptions& options, const std::string& self) {
       break;
     case dosfs::GameLock::State::Busy: {
       const bool sysop = lock.holder() && lock.holder()->kind == dosfs::GameHolder::Kind::Sysop;
-      door.log.Note("turned away " + door.Who() + ": " +
-                    (lock.holder() ? Shown(lock.holder()->Describe()) : std::string("the game is in use")));
+      door.log.Note("turned away " + door.Who() + ": " + lock.Message());
       Tell(sysop ? kMaintained : kInUse);
       return kInUseCode;
     }
+    case dosfs::GameLock::State::None:
     case dosfs::GameLock::State::Refused:
-      return door.CannotStart(Shown(lock.problem()));
+      return door.CannotStart(lock.Message());
   }
+  // A sysop's change killed half way is finished before the game reads any of it.
+  const dosfs::UnfinishedChange change = dosfs::FinishUnfinishedChange(game);
+  if (!change.problem.empty()) return door.CannotStart(change.problem);
+  if (change.found) door.log.Note("finished " + change.Describe());
   // From here to the game's end this caller is the only one: DOORFILE.KV stays theirs.
   door.log.Note("let in " + door.Who());
   lock.PassOn();
