@@ -205,6 +205,11 @@ int RunDoor(const DoorOptions& options, const std::string& self) {
   door.log.Note("let in " + door.Who());
   lock.PassOn();
   if (const int code = RunKvdoor(door, self); code != 0) return code;
+  if (gStopRequested) {
+    // The caller hung up while KVDOOR ran: there is no one to play the game.
+    door.log.Note(door.Who() + " left before the game started");
+    return kCannotStartCode;
+  }
   return PlayGame(door);
 }
 
