@@ -85,6 +85,7 @@ class Rewrite {
   // (change_note.h): from here on the note's change puts it in place, and this rewrite
   // neither renames nor removes it.
   std::string HandOver();
+  const std::string& temporary() const { return temp_; }
 
  private:
   Failure WriteInPlace();
