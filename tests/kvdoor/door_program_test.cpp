@@ -19,6 +19,7 @@
 #include <optional>
 #include <thread>
 
+#include "dosfs/change_note.h"
 #include "dosfs/game_dir.h"
 #include "dosfs/game_lock.h"
 #include "kvdoor_cases.h"
@@ -251,6 +252,44 @@ TEST_F(DoorProgram, ACallerIsTurnedAwayWhileTheSysopMaintainsTheGame) {
     EXPECT_FALSE(fs::exists(game_ / "DOORFILE.KV"));
   }
   EXPECT_EQ(Door(kAda.node, {}, {.env = {"PLAY=0"}}).exitCode, 0);  // the sysop is done
+}
+
+// KVDOOR run alone takes the game lock for its run: with the sysop at work it writes no
+// door file and says who holds the game.
+TEST_F(DoorProgram, KvdoorAloneWaitsForTheGameAndGivesUp) {
+  WriteNode(game_, kAda);
+  game_.Write("DOORFILE.KV", kBob.door());
+  const dosfs::GameDir dir = dosfs::OpenGameDir(game_.path());
+  const dosfs::GameLock held = dosfs::GameLock::Take(dir, dosfs::GameHolder::Sysop("empire editor"), dosfs::LockWait{});
+  ASSERT_EQ(held.state(), dosfs::GameLock::State::Held) << held.problem();
+  ProcessOptions options;
+  options.workDir = game_.path();
+  const ProcessResult r = RunKvdoor(game_, {"-f", "NODE1.KV"}, options);
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, kCannotWrite);
+  EXPECT_NE(r.err.find("kvdoor: the sysop (") , std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(") is maintaining the game with the empire editor since "), std::string::npos) << r.err;
+  EXPECT_EQ(game_.Read("DOORFILE.KV"), kBob.door());
+}
+
+// A sysop's change killed half way (its note in place, the new file staged beside the
+// old) is finished by the door before KVDOOR and the game run, and the log says so.
+TEST_F(DoorProgram, TheDoorFinishesAnUnfinishedChangeFirst) {
+  WriteNode(game_, kAda);
+  game_.Write("GAMESET.QN", "old");
+  const std::string staged = "GAMESET.QN.01234567890123456789.tmp";
+  game_.Write(staged, "new");
+  const dosfs::GameDir dir = dosfs::OpenGameDir(game_.path());
+  dosfs::ChangeNote note;
+  note.renamed.push_back({"GAMESET.QN", staged});
+  ASSERT_FALSE(dosfs::WriteChangeNote(dir.folder.get(), note));
+  ASSERT_TRUE(fs::exists(game_ / dosfs::kChangeNoteFile));
+
+  EXPECT_EQ(Door(kAda.node, {}, {.env = {"PLAY=0"}}).exitCode, 0) << Log();
+  EXPECT_EQ(game_.Read("GAMESET.QN"), "new");
+  EXPECT_FALSE(fs::exists(game_ / staged));
+  EXPECT_FALSE(fs::exists(game_ / dosfs::kChangeNoteFile));
+  EXPECT_NE(Log().find("finished an unfinished change of GAMESET.QN"), std::string::npos) << Log();
 }
 
 // A door and its game killed outright leave their note behind; it keeps no one out.
