@@ -107,6 +107,8 @@ done
 "$root/bin/kvdoor-door" --help | grep -q "^usage: kvdoor-door " || fail "kvdoor-door --help"
 "$root/share/kvdoor/kvdoor-door" -h | grep -q "^usage: kvdoor-door " || fail "share/kvdoor/kvdoor-door not runnable"
 head -c 2 "$root/share/kvdoor/kvdoor-door" | grep -q '^#!' || fail "share/kvdoor/kvdoor-door is not a script"
+ln -s "$root/share/kvdoor/kvdoor-door" "$work/door-entry"
+"$work/door-entry" --help | grep -q "^usage: kvdoor-door " || fail "a link to share/kvdoor/kvdoor-door not runnable"
 
 # QNUTILS without any terminal (setsid: no controlling terminal, so no /dev/tty either):
 # one line on standard error, exit code 1, and no game file touched.
