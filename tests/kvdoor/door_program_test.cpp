@@ -314,7 +314,7 @@ TEST_F(DoorProgram, AKilledHolderLeavesNothingThatBlocks) {
 TEST_F(DoorProgram, AGameIsEndedOnceItsTimeIsUpAndTheLockLetGoOnlyAfter) {
   WriteNode(game_, kAda);
   WriteNode(game_, kBob);
-  const DoorRun bounded = Start(kAda.node, {"-t", "0", "-m", "1"}, {.env = {"HUP_TAKES=2"}});
+  const DoorRun bounded = Start(kAda.node, {"-t", "0", "-m", "1"}, {.env = {"HUP_TAKES=4"}});
   AwaitFile(kAda.node + ".hup");
   EXPECT_EQ(Door(kBob.node).exitCode, kInUseCode);  // still saving
   const DoorResult ended = Finish(bounded);
