@@ -202,6 +202,12 @@ std::optional<GameHolder> GameHolder::FromNote(const std::string& text) {
   return holder;
 }
 
+std::optional<GameHolder> ReadGameHolder(const GameDir& game) {
+  if (!game.usable()) return std::nullopt;
+  Fd folder(::openat(game.folder.get(), kGameLockFolder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  return folder.valid() ? ReadNote(folder.get()) : std::nullopt;
+}
+
 GameHolder GameHolder::Sysop(const std::string& tool) {
   GameHolder me;
   me.kind = Kind::Sysop;
@@ -227,7 +233,8 @@ GameLock GameLock::Take(const GameDir& game, const GameHolder& me, const LockWai
   const int dir = game.folder.get();
   bool made = ::mkdirat(dir, kGameLockFolder, 0700) == 0;
   if (!made && errno != EEXIST) {
-    lock.problem_ = Shown(LockPath(game)) + " cannot be made: " + std::strerror(errno);
+    lock.problem_ = Shown(LockPath(game)) + " cannot be made: " + std::strerror(errno) +
+                    " (the game directory's owner or root can make it: mkdir " + Shown(LockPath(game)) + ")";
     return lock;
   }
   struct stat st {};

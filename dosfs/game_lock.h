@@ -66,6 +66,10 @@ struct GameHolder {
   static GameHolder Sysop(const std::string& tool);
 };
 
+// Who holds the game of `game` now, as their note says; nothing when no note can be read.
+// Only meaningful while the lock is held by another (a wait's message).
+std::optional<GameHolder> ReadGameHolder(const GameDir& game);
+
 class GameLock {
  public:
   enum class State {
