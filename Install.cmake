@@ -2,7 +2,7 @@
 # KVDOOR's ready setup files, in the usual places under the prefix.
 include(GNUInstallDirs)
 
-foreach(program qnutils kvdoor)
+foreach(program qnutils kvdoor kvdoor-door)
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   endif()
@@ -11,7 +11,7 @@ endforeach()
 # Manual pages are installed compressed, as Debian keeps them; man reads both. Their
 # headers carry the project's version.
 find_program(GZIP_PROGRAM gzip REQUIRED)
-set(QN_MAN_PAGES qnutils.1 kvdoor.1)
+set(QN_MAN_PAGES qnutils.1 kvdoor.1 kvdoor-door.1)
 set(QN_MAN_GZ)
 foreach(page ${QN_MAN_PAGES})
   set(gz ${PROJECT_BINARY_DIR}/man/${page}.gz)
@@ -29,8 +29,11 @@ add_custom_target(man_pages ALL DEPENDS ${QN_MAN_GZ})
 install(FILES ${QN_MAN_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(DIRECTORY kvdoor/presets/ DESTINATION ${CMAKE_INSTALL_DATADIR}/kvdoor/presets)
-# The door command a BBS runs for the game: one caller at a time, then the game.
-install(PROGRAMS kvdoor/kvdoor-door DESTINATION ${CMAKE_INSTALL_DATADIR}/kvdoor)
+# The door command a BBS runs for the game, where door entries name it: a few lines of
+# sh that start the program kvdoor-door (nothing compiled under share/).
+if(TARGET kvdoor-door)
+  install(PROGRAMS ${PROJECT_BINARY_DIR}/kvdoor/door/share/kvdoor-door DESTINATION ${CMAKE_INSTALL_DATADIR}/kvdoor)
+endif()
 
 # The Debian package: its maintainer must be a real person or team, so there is no
 # default; cpack -G DEB stops with a message when none was given.

@@ -125,9 +125,13 @@ GameDir OpenGameDir(const std::string& path) {
 std::string UntrustedSetupFile(int fd, const Target& target, const GameDir& game) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return target.path + " cannot be looked at";
-  const uid_t owner = game.st.st_uid;
-  if (st.st_uid != 0 && st.st_uid != ::geteuid() && st.st_uid != owner) {
-    return target.path + " belongs to " + UserName(st.st_uid) + ", who is neither root, you nor the game directory's owner";
+  // Not even the game directory's owner: that is often the BBS's account, whose setup
+  // file would make root's or the sysop's run copy a private file into DOORFILE.KV.
+  const uid_t me = ::geteuid();
+  if (st.st_uid != 0 && st.st_uid != me) {
+    return target.path + " belongs to " + UserName(st.st_uid) + ", who is neither root nor you (" + UserName(me) +
+           "): each node's setup file belongs to the account that runs the door; chown " + UserName(me) + " " +
+           target.path;
   }
   if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     return target.path + " is writable by " + ((st.st_mode & S_IWOTH) != 0 ? "everyone" : "its group") + " (mode " +
@@ -139,7 +143,7 @@ std::string UntrustedSetupFile(int fd, const Target& target, const GameDir& game
   const std::size_t slash = target.path.find_last_of('/');
   const std::string folderPath = slash == std::string::npos ? "." : slash == 0 ? "/" : target.path.substr(0, slash);
   std::string at;
-  return PathFault(folderPath, owner, true, folder, at);
+  return PathFault(folderPath, me, true, folder, at);
 }
 
 }  // namespace dosfs

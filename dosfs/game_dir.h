@@ -38,10 +38,10 @@ std::string GroupName(gid_t gid);
 
 // Why the file that says where the programs read from (KVDOOR's setup file), opened on
 // `fd` through `target`, may not be used; empty when it may. It must belong to the
-// user running the program, to root or to the game directory's owner, be writable by
-// no one else, and lie in the game directory or in a folder that passes the rule above
-// and that only those users can change: otherwise any member of the group could make
-// the program read a file of their choosing in the user's name.
+// user running the program or to root, be writable by no one else, and lie in the game
+// directory or in a folder that passes the rule above and that only those users can
+// change: otherwise any member of the group, or the account owning the game directory,
+// could make the program read a file of their choosing in the user's name.
 std::string UntrustedSetupFile(int fd, const Target& target, const GameDir& game);
 
 }  // namespace dosfs

@@ -62,6 +62,8 @@ std::map<std::string, std::string> Snapshot() {
   std::map<std::string, std::string> all;
   for (const auto& entry : fs::recursive_directory_iterator(".")) {
     const std::string name = entry.path().lexically_relative(".").string();
+    // The game lock's folder stays from the first run that wrote; what is in it still counts.
+    if (name == "KVDOOR.LCK" && entry.is_directory() && !entry.is_symlink()) continue;
     if (entry.is_directory()) {
       all[name] = "/";
     } else {

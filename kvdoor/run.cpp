@@ -1,5 +1,8 @@
 #include "run.h"
 
+#include <unistd.h>
+
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -7,8 +10,10 @@
 #include "bbs_records.h"
 #include "door_file.h"
 #include "door_values.h"
+#include "dosfs/change_note.h"
 #include "dosfs/folder_lock.h"
 #include "dosfs/game_dir.h"
+#include "dosfs/game_lock.h"
 #include "dos_file.h"
 #include "line_mapped.h"
 #include "messages.h"
@@ -43,7 +48,74 @@ bool IsHelp(const std::string& arg) {
          EqualsIgnoringCase(arg, "--help") || EqualsIgnoringCase(arg, "-h");
 }
 
+// The conversion alone: the setup file `setupName`, then the BBS door file it names,
+// into `door`. Writes nothing.
+RunEnd Convert(const std::string& mode, const std::optional<std::string>& second, const std::string& setupName,
+               const dosfs::GameDir& game, DoorValues& door, Messages& out) {
+  int openError = 0;
+  std::string refused;
+  std::unique_ptr<DosTextFile> setupFile = OpenSetupFile(setupName, game, openError, refused);
+  if (!refused.empty()) {
+    out.Line("Setup file refused:  " + Shown(setupName) + ".");
+    out.Reason("the setup file " + Shown(setupName) + " is not used: " + refused);
+    return 1;
+  }
+  if (!setupFile) {
+    out.Line("File not found:  " + Shown(setupName) + ".");
+    out.Line("Please run your game installation program.");
+    out.Reason("cannot open the setup file " + Shown(setupName) + ": " + SystemError(openError));
+    return 1;
+  }
+
+  const SetupValues setup = ReadSetup(*setupFile);
+  if (setupFile->failed()) {
+    // Lines lost to a failing disk would point the conversion at the wrong lines.
+    out.Line("Error reading setup file:  " + Shown(setupName));
+    out.Reason("cannot read the setup file " + Shown(setupName) + ": " + SystemError(setupFile->readError()));
+    return 1;
+  }
+  setupFile.reset();
+  door = DefaultDoorValues();
+
+  if (EqualsIgnoringCase(mode, "PCBOARD2")) return ConvertPcboard(setup.doorFilePath, second, door, out);
+  if (EqualsIgnoringCase(mode, "GTUSER")) return ConvertGtUser(setup.doorFilePath, second, door, out);
+  return ConvertLineMapped(setupName, setup, door, out);
+}
+
+// The game lock for the write: inherited from the door or `qnutils hold`, or taken for
+// this run alone, so that KVDOOR never hands a playing caller another caller's name.
+RunEnd LockTheGame(const dosfs::GameDir& game, const DoorValues& door, dosfs::GameLock& lock, Messages& out) {
+  dosfs::GameHolder me;
+  me.kind = dosfs::GameHolder::Kind::Caller;
+  me.name = door.userName;
+  me.since = static_cast<int64_t>(std::time(nullptr));
+  me.pid = static_cast<int64_t>(::getpid());
+  dosfs::LockWait wait;
+  wait.limit = kDoorLockWait;
+  lock = dosfs::GameLock::Take(game, me, wait);
+  if (!lock.held()) {
+    out.Line("Unable to write to DOORFILE.KV, aborting.");
+    out.Reason(lock.Message());
+    return 1;
+  }
+  // A sysop's change killed half way is finished before anything of the game is written.
+  const dosfs::UnfinishedChange change = dosfs::FinishUnfinishedChange(game);
+  if (!change.problem.empty()) {
+    out.Line("Unable to write to DOORFILE.KV, aborting.");
+    out.Reason(change.problem);
+    return 1;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+bool ReadCaller(const std::string& setupName, DoorValues& door) {
+  const dosfs::GameDir game = dosfs::OpenGameDir(".");
+  if (!game.usable()) return false;
+  Messages unused;
+  return !Convert("-f", setupName, setupName, game, door, unused).has_value();
+}
 
 int Run(const std::vector<std::string>& args, Messages& out) {
   const std::string mode = args.empty() ? std::string() : args[0];
@@ -82,40 +154,10 @@ int Run(const std::vector<std::string>& args, Messages& out) {
                                      "; another account could put a folder of its own in its place");
     return 1;
   }
-  int openError = 0;
-  std::string refused;
-  std::unique_ptr<DosTextFile> setupFile = OpenSetupFile(setupName, game, openError, refused);
-  if (!refused.empty()) {
-    out.Line("Setup file refused:  " + Shown(setupName) + ".");
-    out.Reason("the setup file " + Shown(setupName) + " is not used: " + refused);
-    return 1;
-  }
-  if (!setupFile) {
-    out.Line("File not found:  " + Shown(setupName) + ".");
-    out.Line("Please run your game installation program.");
-    out.Reason("cannot open the setup file " + Shown(setupName) + ": " + SystemError(openError));
-    return 1;
-  }
-
-  const SetupValues setup = ReadSetup(*setupFile);
-  if (setupFile->failed()) {
-    // Lines lost to a failing disk would point the conversion at the wrong lines.
-    out.Line("Error reading setup file:  " + Shown(setupName));
-    out.Reason("cannot read the setup file " + Shown(setupName) + ": " + SystemError(setupFile->readError()));
-    return 1;
-  }
-  setupFile.reset();
-  DoorValues door = DefaultDoorValues();
-
-  RunEnd end;
-  if (EqualsIgnoringCase(mode, "PCBOARD2")) {
-    end = ConvertPcboard(setup.doorFilePath, second, door, out);
-  } else if (EqualsIgnoringCase(mode, "GTUSER")) {
-    end = ConvertGtUser(setup.doorFilePath, second, door, out);
-  } else {
-    end = ConvertLineMapped(setupName, setup, door, out);
-  }
-  if (end) return *end;
+  DoorValues door;
+  if (const RunEnd end = Convert(mode, second, setupName, game, door, out)) return *end;
+  dosfs::GameLock lock;
+  if (const RunEnd end = LockTheGame(game, door, lock, out)) return *end;
 
   if (const int error = WriteDoorFile(door)) {
     out.Line("Unable to write to DOORFILE.KV, aborting.");

@@ -1,6 +1,9 @@
 // qnutils check: what the game or QNUTILS would trip over in the game files, one line
 // each. Reads only.
+#include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +12,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/game_hold.h"
 #include "config/names_table.h"
 #include "config/settings_table.h"
 #include "data/empire_record.h"
@@ -16,8 +20,12 @@
 #include "data/game_data.h"
 #include "data/names_record.h"
 #include "data/settings_record.h"
+#include "dosfs/change_note.h"
+#include "dosfs/dos_names.h"
 #include "dosfs/game_dir.h"
 #include "dosfs/links.h"
+#include "dosfs/path_parts.h"
+#include "dosfs/shown.h"
 #include "dosfs/temporary.h"
 #include "platform/dos_file.h"
 #include "platform/read_only_file.h"
@@ -36,6 +44,39 @@ struct EmpireBlock : FixedRecord<EmpireTable::kFileSize> {
   }
 };
 
+using dosfs::GroupName;
+using dosfs::Shown;
+using dosfs::UserName;
+
+std::string Mode(const struct stat& st) {
+  char mode[8];
+  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+  return mode;
+}
+
+std::string Owners(const struct stat& st) {
+  return "owner " + UserName(st.st_uid) + ", group " + GroupName(st.st_gid) + ", mode " + Mode(st);
+}
+
+// Why the game file `name` is refused as a link the programs will not follow, with the
+// fix; empty when it is not that. The link, or the folder it leads through that others
+// can change, is named: "cannot be read (error 5)" alone left the sysop guessing.
+std::string RefusedLink(int folder, const std::string& name) {
+  const dosfs::Target t = dosfs::Resolve(dosfs::FindDosName(folder, name), folder);
+  if (t.error != EACCES || t.path.empty()) return {};
+  struct stat st {};
+  if (::fstatat(folder, t.path.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return {};
+  const std::string where = Shown(t.path);
+  if (S_ISLNK(st.st_mode)) {
+    return "refused: the link " + where + " belongs to " + UserName(st.st_uid) +
+           ", and the programs follow only links of root or of whoever runs them: replace it with the file, or "
+           "make the link as that user";
+  }
+  return "refused: its link leads through the folder " + where + " (" + Owners(st) +
+         "), which others than its owner can change: chmod go-w " + where + ", or put the file in a folder only "
+         "you or root can change";
+}
+
 class Checker {
  public:
   Checker(const DosFiles& files, std::ostream& out) : files_(files), out_(out) {}
@@ -51,7 +92,10 @@ class Checker {
       if (oneRecord) Report(name, "missing (a reset makes it)");
       return;
     }
-    if (code != 0) return Report(name, "cannot be read (error " + std::to_string(code) + ")");
+    if (code != 0) {
+      const std::string refused = RefusedLink(files_.Folder().folder.get(), name);
+      return Report(name, !refused.empty() ? refused : "cannot be read (error " + std::to_string(code) + ")");
+    }
     const auto size = static_cast<int64_t>(Record::kSize);
     const int64_t length = file.size();
     if (oneRecord && length < size) {
@@ -155,19 +199,47 @@ void CheckEmpires(Checker& k, const EmpireBlock& block, int64_t) {
   }
 }
 
-using dosfs::GroupName;
-using dosfs::UserName;
-
-std::string Owners(const struct stat& st) {
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-  return "owner " + UserName(st.st_uid) + ", group " + GroupName(st.st_gid) + ", mode " + mode;
-}
-
 // The files the programs write, which every member of a shared game directory's group
 // must be able to read and write.
 constexpr const char* kWrittenFiles[] = {kNamesFile,   kSettingsFile, kEmpireFile,    kEventFile,    kEvents2File,
                                          kMessageFile, kReportFile,   kErrorLogFile, "DOORFILE.KV"};
+
+// A temporary of one of the files the programs write (NAME.<20 digits>.tmp): only those
+// are leftovers of a run; anything else of that form is some other program's business.
+bool IsOurTemporary(const std::string& name) {
+  constexpr std::size_t kSuffix = 1 + 20 + 4;
+  if (name.size() <= kSuffix) return false;
+  const std::string file = name.substr(0, name.size() - kSuffix);
+  for (const char* written : kWrittenFiles) {
+    if (dosfs::SameDosName(file, written)) return true;
+  }
+  return dosfs::SameDosName(file, dosfs::kChangeNoteFile);
+}
+
+// The node setup files: every *.KV file but the door file, each read by KVDOOR as
+// SETUP.KV is (kvdoor -f NODE1.KV).
+bool IsSetupFile(const std::string& name) {
+  return name.size() > 3 && dosfs::SameDosName(name.substr(name.size() - 3), ".KV") &&
+         !dosfs::SameDosName(name, "DOORFILE.KV");
+}
+
+// A game file the programs write: its owner must be able to write it (a file without
+// that bit is read-only to the programs, as DOS's attribute was), and in a shared game
+// directory the group too. The advice fixes all it reports.
+void CheckAccess(Checker& k, const char* name, const dosfs::Target& t, const struct stat& dir) {
+  const bool shared = (dir.st_mode & S_IWGRP) != 0;
+  const bool ownerCannot = (t.st.st_mode & S_IWUSR) == 0;
+  const bool otherGroup = shared && t.st.st_gid != dir.st_gid;
+  const bool groupCannot = shared && (otherGroup || (t.st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP));
+  if (!ownerCannot && !groupCannot) return;
+  const std::string group = "the game directory's group " + GroupName(dir.st_gid);
+  const std::string what = ownerCannot && groupCannot ? "neither its owner nor " + group + " can write it"
+                           : ownerCannot             ? "its owner cannot write it, so the programs take it as read-only"
+                                                     : group + " cannot read and write it";
+  const std::string file = Shown(t.name);
+  k.Report(name, what + " (" + Owners(t.st) + "): " + (otherGroup ? "chgrp " + GroupName(dir.st_gid) + " " + file + "; " : "") +
+                     "chmod " + (shared ? "ug+rw " : "u+w ") + file);
+}
 
 // What a shared game directory must be, beside its files' contents: a directory the
 // programs may use at all, no temporary files left by killed runs, game files that the
@@ -186,30 +258,39 @@ bool CheckFolder(Checker& k, const DosFiles& files) {
     return false;
   }
   const int folder = files.Folder().folder.get();
+  // Before the next writing run, which finishes it; its new files are no leftovers.
+  const dosfs::UnfinishedChange change = dosfs::FindUnfinishedChange(files.Folder());
+  if (change.found) k.Report(dosfs::kChangeNoteFile, change.Describe() + ": " + NextRunFinishes(change, files.dir().string()));
   for (const std::string& name : dosfs::ListTemporaries(folder)) {
+    if (!IsOurTemporary(name)) continue;
+    if (change.note && std::any_of(change.note->renamed.begin(), change.note->renamed.end(),
+                                   [&](const auto& r) { return r.temporary == name; })) {
+      continue;
+    }
     struct stat st {};
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     char written[32] = "?";
     if (const std::tm* t = std::gmtime(&st.st_mtime)) std::strftime(written, sizeof written, "%Y-%m-%d %H:%M UTC", t);
-    k.Report(name, "a temporary file that a run ended before it could remove it (" + Owners(st) + ", written " +
+    k.Report(Shown(name), "a temporary file that a run ended before it could remove it (" + Owners(st) + ", written " +
                        written + "); the next run of " + UserName(st.st_uid) +
                        " that writes the file removes it a minute after, or remove it by hand");
   }
   const struct stat& dir = files.Folder().st;
-  if ((dir.st_mode & S_IWGRP) != 0) {
-    for (const char* name : kWrittenFiles) {
-      const dosfs::Target t = dosfs::Resolve(dosfs::FindDosName(folder, name), folder);
-      if (!t.exists || !S_ISREG(t.st.st_mode)) continue;
-      if (t.st.st_gid != dir.st_gid || (t.st.st_mode & (S_IRGRP | S_IWGRP)) != (S_IRGRP | S_IWGRP)) {
-        k.Report(name, "the game directory's group " + GroupName(dir.st_gid) + " cannot read and write it (" +
-                           Owners(t.st) + "): chgrp " + GroupName(dir.st_gid) + " " + t.name + "; chmod g+rw " + t.name);
-      }
-    }
+  for (const char* name : kWrittenFiles) {
+    const dosfs::Target t = dosfs::Resolve(dosfs::FindDosName(folder, name), folder);
+    if (t.exists && S_ISREG(t.st.st_mode)) CheckAccess(k, name, t, dir);
   }
-  const dosfs::Target setup = dosfs::Resolve(dosfs::FindDosName(folder, "SETUP.KV"), folder);
-  if (setup.exists && (setup.st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-    k.Report("SETUP.KV", "writable by others than its owner (" + Owners(setup.st) +
-                             "), so KVDOOR refuses it: chmod go-w " + setup.name);
+  std::vector<std::string> setups;
+  dosfs::ForEachEntry(folder, [&](const std::string& name) {
+    if (IsSetupFile(name)) setups.push_back(name);
+  });
+  std::sort(setups.begin(), setups.end());
+  for (const std::string& name : setups) {
+    const dosfs::Target setup = dosfs::Resolve(name, folder);
+    if (setup.exists && S_ISREG(setup.st.st_mode) && (setup.st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+      k.Report(Shown(name), "writable by others than its owner (" + Owners(setup.st) +
+                                "), so KVDOOR refuses it: chmod go-w " + Shown(setup.name));
+    }
   }
   return true;
 }

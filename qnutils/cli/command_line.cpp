@@ -22,22 +22,33 @@ struct Subcommand {
   std::string_view help;
   void (*moreHelp)(std::ostream&) = nullptr;  // what the help adds that no fixed text can say
   bool writes = false;  // changes the game or writes a file: signals wait for its end
+  bool waits = false;   // takes the game lock, and so --wait SECONDS
 };
 
-constexpr std::array<Subcommand, 6> kSubcommands = {{
-    {"reset", ResetCommand, "reset --yes [--set KEY=VALUE ...]",
+// What the subcommands that take the game lock add to their help.
+#define QN_GAME_LOCK_HELP                                                                      \
+  "It holds the game lock (KVDOOR.LCK) for its run: while a caller is in the game or the\n"     \
+  "sysop maintains it, it fails with one line saying who and since when, or with --wait\n"     \
+  "SECONDS waits up to that long for the game to be free. It first finishes a change that a\n" \
+  "run cut short left (QNCHANGE.JNL).\n"
+
+constexpr std::array<Subcommand, 7> kSubcommands = {{
+    {"reset", ResetCommand, "reset --yes [--set KEY=VALUE ...] [--wait SECONDS]",
      "Starts a new game as \"Reset Quenlor 6\" does: QN6REG.DAT is read again, the settings and\n"
      "names given with --set are changed under the editors' checks, and a fresh EMPIRES.QN,\n"
-     "GAMESET.QN and EVENTS.QN are written; EVENTS2.QN, REPORTS.QN and MESSAGES.QN are erased.\n"
-     "Without --yes nothing is done. A value out of range is a usage error and nothing is written.\n",
-     DescribeKeys, true},
+     "GAMESET.QN and EVENTS.QN are written; EVENTS2.QN, REPORTS.QN and MESSAGES.QN are erased,\n"
+     "all or nothing: a reset killed half-way is finished by the next run that writes.\n"
+     "Without --yes nothing is done. A value out of range is a usage error and nothing is written.\n"
+     QN_GAME_LOCK_HELP,
+     DescribeKeys, true, true},
     {"settings", SettingsCommand, "settings",
      "Prints the seven settings and the names of QN6REG.DAT as KEY=VALUE lines (names in UTF-8).\n"},
-    {"set", SetCommand, "set KEY=VALUE ...",
+    {"set", SetCommand, "set KEY=VALUE ... [--wait SECONDS]",
      "Changes settings and names of QN6REG.DAT under the editors' checks (settings 1 to their\n"
      "limit, names cut to their capacity) and saves the file once. The transport name is shown\n"
-     "by `settings` but, as in the names editor, not changed.\n",
-     DescribeKeys, true},
+     "by `settings` but, as in the names editor, not changed.\n"
+     QN_GAME_LOCK_HELP,
+     DescribeKeys, true, true},
     {"empires", EmpiresCommand, "empires [--wide | --json]",
      "Lists the empires in use, in slot order, as a table of 80 columns: slot, user name,\n"
      "empire name, score, turns and population (a name too long for the room is cut, its end\n"
@@ -56,7 +67,19 @@ constexpr std::array<Subcommand, 6> kSubcommands = {{
     {"check", CheckCommand, "check",
      "Reads every game file and prints one line for each thing the game or QNUTILS would trip\n"
      "over; exit code 1 when anything was found. Writes nothing.\n"},
+    {"hold", HoldCommand, "hold [--wait SECONDS] -- COMMAND [ARG...]",
+     "Runs COMMAND with the game lock held and exits with its exit code (128 + N after signal N;\n"
+     "127 when it cannot be started). QNUTILS and KVDOOR runs that COMMAND starts use the lock\n"
+     "they inherit (QN_GAME_LOCK_FD) instead of taking it again, so `qnutils hold -- qnutils\n"
+     "reset --yes` and `qnutils hold -- qnutils` work; no caller gets into the game meanwhile.\n"
+     "While a caller is in the game or the sysop maintains it, it fails with one line saying\n"
+     "who and since when, or with --wait SECONDS waits up to that long for the game to be free.\n"
+     "It first finishes a change that a run cut short left (QNCHANGE.JNL): `qnutils hold -- true`\n"
+     "does only that.\n",
+     nullptr, false, true},
 }};
+
+#undef QN_GAME_LOCK_HELP
 
 constexpr std::string_view kCommonOptions =
     "Options of every subcommand:\n"
@@ -75,6 +98,25 @@ const Subcommand* Find(std::string_view name) {
   for (const Subcommand& s : kSubcommands)
     if (s.name == name) return &s;
   return nullptr;
+}
+
+// Takes --wait SECONDS out of the arguments (before a "--") into c.gameWait.
+int TakeWaitOption(Command& c) {
+  for (std::size_t i = 0; i < c.args.size() && c.args[i] != "--"; ++i) {
+    if (c.args[i] != "--wait") continue;
+    const std::string value = i + 1 < c.args.size() ? c.args[i + 1] : "";
+    long seconds = 0;
+    bool number = !value.empty() && value.size() <= 6;
+    for (const char ch : value) {
+      number = number && ch >= '0' && ch <= '9';
+      if (number) seconds = seconds * 10 + (ch - '0');
+    }
+    if (!number || seconds > 86400) return c.Usage("--wait takes whole seconds from 0 to 86400");
+    c.gameWait = std::chrono::seconds(seconds);
+    c.args.erase(c.args.begin() + static_cast<std::ptrdiff_t>(i), c.args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    --i;
+  }
+  return kCommandOk;
 }
 
 }  // namespace
@@ -108,6 +150,10 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandOutput& ou
   bool help = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--" && !c.name.empty()) {  // the rest is a command's (hold), never ours
+      c.args.insert(c.args.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
     if (a == "-C") {
       if (i + 1 == args.size() || args[i + 1].empty()) {
         err << "qnutils: -C needs a directory\n";
@@ -152,6 +198,9 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandOutput& ou
   if (sub == nullptr) return interactive(c.dir);
   // `check` explains a game directory that cannot be used; the others stop at once.
   if (sub->name != "check" && !game.Problem().empty()) return c.Fail(game.Problem());
+  if (sub->waits) {
+    if (const int code = TakeWaitOption(c); code != kCommandOk) return code;
+  }
   std::optional<DeferredSignals> signals;
   if (sub->writes) signals.emplace();
   c.lockWait.limit = LockWaitLimit(std::getenv("QNUTILS_LOCK_WAIT"));

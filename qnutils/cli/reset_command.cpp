@@ -1,6 +1,7 @@
 // qnutils reset --yes [--set KEY=VALUE ...]: the interactive reset, without the screens.
 #include "cli/assignments.h"
 #include "cli/commands.h"
+#include "cli/game_hold.h"
 #include "data/game_state.h"
 #include "data/names_record.h"
 #include "data/new_game.h"
@@ -24,6 +25,7 @@ int ResetCommand(Command& c) {
     }
   }
   if (!yes) return c.Usage("a reset erases the game; give --yes to go ahead");
+  if (const int code = TakeGameLock(c); code != kCommandOk) return code;
 
   GameState game{c.GameFiles()};
   const DosFiles::WriteLock lock(game.files);  // the names read again are the names written

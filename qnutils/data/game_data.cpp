@@ -6,6 +6,7 @@
 #include "data/game_state.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "platform/game_change.h"
 #include "platform/runtime.h"
 #include "platform/text_file.h"
 
@@ -67,8 +68,11 @@ void LoadGameData(GameState& state, Console& console) {
 void SaveGameData(GameState& state) {
   const DosFiles::WriteLock lock(state.files);
   const auto empires = state.empires.ToBytes();
-  state.files.Replace(kEmpireFile, empires);
-  state.files.Replace(kSettingsFile, state.settings.span());
+  // The two files agree, so they go in place together (GameChange).
+  GameChange change(state.files);
+  change.Add(state.files.Stage(kEmpireFile, empires));
+  change.Add(state.files.Stage(kSettingsFile, state.settings.span()));
+  change.Commit();
 }
 
 void LogError(DosFiles& files, std::string_view text) {

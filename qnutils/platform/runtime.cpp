@@ -12,7 +12,7 @@ namespace {
 // the right file. A file that goes keeps its place as "". Headers are here too, since an
 // inline function raises with its own header's name. The hexadecimal number on each line
 // is the one the report shows (ModuleNumbers tests check all of this against the tree).
-constexpr std::array<std::string_view, 119> kModules = {
+constexpr std::array<std::string_view, 124> kModules = {
     /* 0001 */ "platform/runtime.cpp",
     /* 0002 */ "platform/console.cpp",
     /* 0003 */ "platform/video.cpp",
@@ -132,6 +132,11 @@ constexpr std::array<std::string_view, 119> kModules = {
     /* 0075 */ "terminal/terminal_profile.h",
     /* 0076 */ "terminal/terminfo.cpp",
     /* 0077 */ "terminal/terminfo.h",
+    /* 0078 */ "platform/game_change.cpp",
+    /* 0079 */ "platform/game_change.h",
+    /* 007A */ "cli/game_hold.cpp",
+    /* 007B */ "cli/game_hold.h",
+    /* 007C */ "cli/hold_command.cpp",
 };
 
 }  // namespace

@@ -45,7 +45,10 @@ Bytes GameDir::Read(const std::string& name) const {
 
 std::map<std::string, Bytes> GameDir::Files() const {
   std::map<std::string, Bytes> all;
-  for (const auto& e : std::filesystem::directory_iterator(path_)) all[e.path().filename().string()] = Read(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(path_)) {
+    // The game lock's folder (KVDOOR.LCK) stays once made, as the door's always did.
+    if (!e.is_directory()) all[e.path().filename().string()] = Read(e.path().filename());
+  }
   return all;
 }
 

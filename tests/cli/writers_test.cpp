@@ -160,7 +160,7 @@ TEST(NewFiles, ResetByRootInASharedDirectoryLeavesEveryFileTheGroups) {
   const Result check = game.Run({"check"});
   EXPECT_EQ(check.exitCode, 1);
   EXPECT_EQ(check.out, "GAMESET.QN: the game directory's group 4370 cannot read and write it (owner root, group 4370, "
-                       "mode 0644): chgrp 4370 GAMESET.QN; chmod g+rw GAMESET.QN\n");
+                       "mode 0644): chmod ug+rw GAMESET.QN\n");
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ esac
 
 # The one version, in the program and in both manual pages' headers.
 [ "$("$root/bin/qnutils" --version)" = "qnutils $version" ] || fail "qnutils --version: $("$root/bin/qnutils" --version)"
-for page in qnutils kvdoor; do
+for page in qnutils kvdoor kvdoor-door; do
   zcat "$root/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"qnutils $version\"" || fail "man $page: no version"
 done
 
@@ -103,8 +103,12 @@ help=$("$root/bin/kvdoor" help) || fail "kvdoor help ended with exit code $?"
 for preset in DOORSYS.KV DOORSY31.KV DORINFO1.KV DOOR32.KV CHAINTXT.KV CALLINFO.KV README.md; do
   [ -s "$root/share/kvdoor/presets/$preset" ] || fail "preset $preset not installed"
 done
-# The door script beside them, ready to run.
-"$root/share/kvdoor/kvdoor-door" -h | grep -q "^usage: kvdoor-door " || fail "kvdoor-door not installed or not runnable"
+# The door program, and where door entries call it under share/: a script, nothing compiled.
+"$root/bin/kvdoor-door" --help | grep -q "^usage: kvdoor-door " || fail "kvdoor-door --help"
+"$root/share/kvdoor/kvdoor-door" -h | grep -q "^usage: kvdoor-door " || fail "share/kvdoor/kvdoor-door not runnable"
+head -c 2 "$root/share/kvdoor/kvdoor-door" | grep -q '^#!' || fail "share/kvdoor/kvdoor-door is not a script"
+ln -s "$root/share/kvdoor/kvdoor-door" "$work/door-entry"
+"$work/door-entry" --help | grep -q "^usage: kvdoor-door " || fail "a link to share/kvdoor/kvdoor-door not runnable"
 
 # QNUTILS without any terminal (setsid: no controlling terminal, so no /dev/tty either):
 # one line on standard error, exit code 1, and no game file touched.
@@ -143,4 +147,5 @@ check_page() {
 }
 check_page qnutils "qnutils - sysop utility" SYNOPSIS FILES "EXIT STATUS" SIGNALS ENVIRONMENT ESCDELAY
 check_page kvdoor "kvdoor - convert a BBS drop file" SYNOPSIS FILES "EXIT STATUS" SIGNALS ENVIRONMENT DOORFILE.KV
-echo "$mode: both programs run, both pages render"
+check_page kvdoor-door "kvdoor-door - let one caller at a time" SYNOPSIS OPTIONS "EXIT STATUS" ENVIRONMENT KVDOOR.LCK
+echo "$mode: the programs run, their pages render"

@@ -121,6 +121,8 @@ TEST_F(SharedFolderTest, AFolderTheSysopMayNotWriteTakesTheDoorFileInPlace) {
       Own(dir / "DOORFILE.KV", 0, 0, *c.mode);
       names.insert(names.begin() + 1, "DOORFILE.KV");
     }
+    // The lock folder the first run as root made: the sysop's run may use it.
+    dir.MakeFolder("KVDOOR.LCK");
     Own(dir.path(), 0, 0, 0755);
 
     ProcessResult result = RunAsSysop(dir);
@@ -133,6 +135,16 @@ TEST_F(SharedFolderTest, AFolderTheSysopMayNotWriteTakesTheDoorFileInPlace) {
     }
     EXPECT_EQ(dir.Names(), names);
   }
+  // Without that folder the run cannot take the game lock, and writes nothing.
+  TempDir dir;
+  WriteSource(dir);
+  dir.Write("DOORFILE.KV", kOldDoor);
+  Own(dir / "DOORFILE.KV", 0, 0, 0666);
+  Own(dir.path(), 0, 0, 0755);
+  const ProcessResult result = RunAsSysop(dir);
+  EXPECT_EQ(result.out, kCannotWrite);
+  EXPECT_NE(result.err.find("KVDOOR.LCK cannot be made: Permission denied"), std::string::npos) << result.err;
+  EXPECT_EQ(dir.Read("DOORFILE.KV"), kOldDoor);
 }
 
 TEST_F(SharedFolderTest, LinksStayLinks) {

@@ -36,7 +36,7 @@ struct Call {
 };
 
 // The part a file plays in a run.
-enum class Part { Setup, NamedSetup, DropFile, Pcboard, GtUser, Output, Folder };
+enum class Part { Setup, NamedSetup, DropFile, Pcboard, GtUser, Output, Folder, HolderNote };
 
 struct Result {
   std::string out;
@@ -66,10 +66,12 @@ Result Stop(const std::string& lines, const char* kind, const std::string& why) 
 }
 
 // DOORFILE.KV and the temporary file it is written to are the output; the game folder,
-// synced once the new door file is renamed into it, is only made durable; every other
-// file plays the part its scenario gives it.
+// synced once the new door file is renamed into it, is only made durable; the game
+// lock's note (HOLDER in KVDOOR.LCK) only informs; every other file plays the part its
+// scenario gives it.
 Part PartOf(const Scenario& s, const std::string& file) {
   if (file == ".") return Part::Folder;
+  if (file.rfind("HOLDER", 0) == 0) return Part::HolderNote;
   return file.rfind("DOORFILE.KV", 0) == 0 ? Part::Output : s.parts.at(file);
 }
 
@@ -78,6 +80,8 @@ Part PartOf(const Scenario& s, const std::string& file) {
 Result Rule(const Scenario& s, const Call& call, Fault fault, bool firstRead) {
   const Part part = PartOf(s, call.file);
   if (part == Part::Folder) return Done(s.converted);  // the door file is in place already
+  // The game lock's note only tells others who holds the lock: the lock is held without it.
+  if (part == Part::HolderNote) return Done(s.converted);
   // A folder that refuses a new file beside a door file that may be written: the door
   // file is rewritten in place instead.
   if (part == Part::Output && call.op == "create" && call.file != "DOORFILE.KV" && fault == Fault::AccessDenied) {
@@ -125,7 +129,8 @@ Result Rule(const Scenario& s, const Call& call, Fault fault, bool firstRead) {
                   "cannot read the GT user file " + source + ": " +
                       (fault == Fault::ShortRead ? "it ends before its fifth field" : error));
     case Part::Output:
-    case Part::Folder: break;
+    case Part::Folder:
+    case Part::HolderNote: break;
   }
   return {};
 }

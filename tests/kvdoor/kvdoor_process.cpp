@@ -51,7 +51,13 @@ std::optional<std::string> TempDir::Read(const std::string& name) const {
 
 std::vector<std::string> TempDir::Names() const {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(path_)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : fs::directory_iterator(path_)) {
+    const std::string name = entry.path().filename().string();
+    // The game lock's folder stays from the first run that wrote; the note in it goes
+    // with the run, so an empty one is no leftover.
+    if (name == "KVDOOR.LCK" && !entry.is_symlink() && entry.is_directory() && fs::is_empty(entry.path())) continue;
+    names.push_back(name);
+  }
   std::sort(names.begin(), names.end());
   return names;
 }

@@ -25,7 +25,9 @@ class TempDir {
   void Write(const std::string& name, const std::string& bytes) const;
   void MakeFolder(const std::string& name) const;
   std::optional<std::string> Read(const std::string& name) const;  // nothing if missing
-  std::vector<std::string> Names() const;                          // sorted
+  // Sorted; an empty lock folder KVDOOR.LCK, which every run that writes leaves, is not
+  // listed.
+  std::vector<std::string> Names() const;
 
  private:
   std::string path_;

@@ -178,21 +178,25 @@ TEST(ConcurrentRuns, AHardLinkedDoorFileIsWrittenByOneRunAtATime) {
 // A setup file's first line names the file KVDOOR reads and copies into DOORFILE.KV. In
 // a group folder without the sticky bit a member replaced SETUP.KV with one naming a
 // file of the user who runs KVDOOR, to read its first line back. A setup file is used
-// only when it belongs to that user, to root or to the game directory's owner, and no
-// one else may write it; the usual set-ups keep working.
+// only when it belongs to that user or to root, and no one else may write it: not even
+// the game directory's owner's, which made root's run copy a private first line into
+// DOORFILE.KV. The refusal names the owner and the chown that mends it.
 TEST_F(PlantedFiles, ASetupFileIsUsedOnlyWhenNoOtherMemberCouldHaveWrittenIt) {
   const struct {
     const char* what;
     uid_t owner;
     mode_t mode;
     bool used;
+    const char* why = "";
   } cases[] = {
       {"the BBS's own", kGameOwner, 0644, true},
-      {"the sysop's, who owns the game directory", kSysopUser, 0644, true},
+      {"the sysop's, who owns the game directory", kSysopUser, 0644, false,
+       "SETUP.KV belongs to 4242, who is neither root nor you (4241): each node's setup file belongs to the "
+       "account that runs the door; chown 4241 SETUP.KV"},
       {"root's", 0, 0644, true},
-      {"another member's", kPlanter, 0644, false},
-      {"the BBS's, writable by the group", kGameOwner, 0664, false},
-      {"root's, writable by everyone", 0, 0666, false},
+      {"another member's", kPlanter, 0644, false, "SETUP.KV belongs to 4243, who is neither root nor you (4241)"},
+      {"the BBS's, writable by the group", kGameOwner, 0664, false, "SETUP.KV is writable by its group (mode 0664)"},
+      {"root's, writable by everyone", 0, 0666, false, "SETUP.KV is writable by everyone (mode 0666)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -215,7 +219,7 @@ TEST_F(PlantedFiles, ASetupFileIsUsedOnlyWhenNoOtherMemberCouldHaveWrittenIt) {
     }
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(r.out, kBanner + "Setup file refused:  SETUP.KV.\n");
-    EXPECT_EQ(r.err.rfind("kvdoor: the setup file SETUP.KV is not used: ", 0), 0u) << r.err;
+    EXPECT_EQ(r.err.rfind(std::string("kvdoor: the setup file SETUP.KV is not used: ") + c.why, 0), 0u) << r.err;
     EXPECT_EQ(game.Read("DOORFILE.KV"), kPreviousDoor);
   }
 }

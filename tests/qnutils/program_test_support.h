@@ -67,7 +67,8 @@ struct ProgramRun {
   std::map<std::string, Bytes> Files() const {
     std::map<std::string, Bytes> all;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      all[entry.path().filename().string()] = ReadBytes(entry.path());
+      // The game lock's folder (KVDOOR.LCK) stays once made, as the door's always did.
+      if (!entry.is_directory()) all[entry.path().filename().string()] = ReadBytes(entry.path());
     return all;
   }
 };

@@ -1,0 +1,86 @@
+#include "door_log.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <syslog.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include "door_options.h"
+#include "dosfs/links.h"
+#include "dosfs/open_file.h"
+#include "messages.h"
+
+namespace qn::door {
+namespace {
+
+constexpr const char* kDefaultLog = "KVDOOR.LOG";
+
+// syslog(3) drops lines silently where no daemon listens, as in many containers: look
+// for one first, as logger --socket-errors=on did for the script.
+bool SystemLogListens() {
+  const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, "/dev/log", sizeof address.sun_path - 1);
+  const bool listens = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return listens;
+}
+
+}  // namespace
+
+int OpenLogFile(const std::string& path, int at) {
+  const dosfs::Target target = dosfs::Resolve(path, at);
+  if (target.error == 0 && target.throughLink) {
+    errno = EACCES;
+    return -1;
+  }
+  return dosfs::OpenTarget(target, O_WRONLY | O_APPEND | O_CREAT, 0640);
+}
+
+void DoorLog::Open(const std::string& file, int game) {
+  if (!file.empty()) {
+    file_ = dosfs::Fd(OpenLogFile(file, game < 0 ? AT_FDCWD : game));
+    if (file_.valid()) return;
+    const int error = errno;
+    problem_ = "cannot open the log " + kvdoor::Shown(file) + ": " +
+               (error == EACCES ? "it is a link, or not a regular file, or may not be written (" +
+                                      kvdoor::SystemError(error) + ")"
+                                : kvdoor::SystemError(error));
+  }
+  OpenDefault(game);
+  if (!problem_.empty()) Note(problem_);
+}
+
+void DoorLog::OpenDefault(int game) {
+  if (SystemLogListens()) {
+    ::openlog(kProgram, LOG_PID, LOG_USER);
+    system_ = true;
+    return;
+  }
+  file_ = dosfs::Fd(OpenLogFile(kDefaultLog, game < 0 ? AT_FDCWD : game));
+}
+
+void DoorLog::Note(const std::string& text) {
+  if (system_) {
+    ::syslog(LOG_NOTICE, "%s", text.c_str());
+    return;
+  }
+  if (!file_.valid()) return;  // nowhere the sysop would look, and never the caller's screen
+  char when[32] = "";
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  if (::localtime_r(&now, &local) != nullptr) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+  // One write a line: lines of doors on other nodes appended at the same moment stay whole.
+  const std::string line =
+      std::string(when) + " " + kProgram + "[" + std::to_string(::getpid()) + "]: " + text + "\n";
+  [[maybe_unused]] const ssize_t written = ::write(file_.get(), line.data(), line.size());
+}
+
+}  // namespace qn::door

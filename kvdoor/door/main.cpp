@@ -1,0 +1,49 @@
+// kvdoor-door: the door command of a BBS for the game.
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "door_options.h"
+#include "door_run.h"
+#include "messages.h"
+
+namespace {
+
+void Stop(int) { qn::door::gStopRequested = true; }
+
+// The program's own path, for KVDOOR installed beside it.
+std::string Self(const char* argv0) {
+  std::string path(4096, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n > 0 && static_cast<std::size_t>(n) < path.size()) return path.substr(0, static_cast<std::size_t>(n));
+  return argv0 != nullptr ? argv0 : "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using qn::door::ParsedOptions;
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const ParsedOptions parsed = qn::door::ParseDoorOptions(args);
+  if (parsed.outcome == ParsedOptions::Outcome::Help) {
+    std::fputs(qn::door::HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.outcome == ParsedOptions::Outcome::Usage) {
+    if (!parsed.error.empty()) {
+      std::fprintf(stderr, "%s: %s\n", qn::door::kProgram, qn::kvdoor::Shown(parsed.error).c_str());
+    }
+    std::fprintf(stderr, "%s\n", qn::door::UsageLine().c_str());
+    return qn::door::kUsageCode;
+  }
+  struct sigaction stop {};
+  stop.sa_handler = Stop;
+  sigemptyset(&stop.sa_mask);
+  for (const int signal : {SIGHUP, SIGTERM, SIGINT}) ::sigaction(signal, &stop, nullptr);
+  // A caller who hung up must not end the door while the game still runs under its lock.
+  ::signal(SIGPIPE, SIG_IGN);
+  return qn::door::RunDoor(parsed.options, Self(argc > 0 ? argv[0] : nullptr));
+}
