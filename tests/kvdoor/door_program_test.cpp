@@ -95,9 +95,9 @@ struct DoorResult {
 };
 
 struct StartOptions {
-  std::vector<std::string> env;
-  std::string setup;                         // default NODE<n>.KV
-  std::optional<std::string> log;            // -l; default door.log in logs_, "" for none
+  std::vector<std::string> env = {};
+  std::string setup = {};                    // default NODE<n>.KV
+  std::optional<std::string> log = {};       // -l; default door.log in logs_, "" for none
   std::string program = KVDOOR_DOOR_PROGRAM;
   int input = -1;                            // the caller's keys: default /dev/null
 };
