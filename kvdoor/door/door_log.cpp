@@ -36,12 +36,17 @@ bool SystemLogListens() {
 }  // namespace
 
 int OpenLogFile(const std::string& path, int at) {
-  const dosfs::Target target = dosfs::Resolve(path, at);
-  if (target.error == 0 && target.throughLink) {
-    errno = EACCES;
-    return -1;
+  // Doors on two nodes starting at once may both find no log and make it: the one that
+  // lost the race looks again and opens the file the other made (EAGAIN).
+  for (;;) {
+    const dosfs::Target target = dosfs::Resolve(path, at);
+    if (target.error == 0 && target.throughLink) {
+      errno = EACCES;
+      return -1;
+    }
+    const int fd = dosfs::OpenTarget(target, O_WRONLY | O_APPEND | O_CREAT, 0640);
+    if (fd >= 0 || errno != EAGAIN) return fd;
   }
-  return dosfs::OpenTarget(target, O_WRONLY | O_APPEND | O_CREAT, 0640);
 }
 
 void DoorLog::Open(const std::string& file, int game) {

@@ -222,8 +222,8 @@ TEST_F(DoorProgram, CallersWhoWaitPlayInTurnEachAsThemselves) {
     SCOPED_TRACE(round);
     const DoorRun a = Start(kAda.node, {"-w", "30"}, {.env = {"PLAY=0.3"}});
     const DoorRun b = Start(kBob.node, {"-w", "30"}, {.env = {"PLAY=0.3"}});
-    EXPECT_EQ(Finish(a).exitCode, 0);
-    EXPECT_EQ(Finish(b).exitCode, 0);
+    EXPECT_EQ(Finish(a).exitCode, 0) << Log();
+    EXPECT_EQ(Finish(b).exitCode, 0) << Log();
     ExpectPlayedAs(kAda.node, kAda);
     ExpectPlayedAs(kBob.node, kBob);
   }
