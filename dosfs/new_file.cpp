@@ -5,17 +5,11 @@
 
 namespace dosfs {
 
-namespace {
-
-// The process's umask. Reading it means setting it, so it is set back at once; both
-// programs run one thread.
 mode_t CurrentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
 }
-
-}  // namespace
 
 void ShareNewFile(int fd, int folder, mode_t mode) {
   mode_t wanted = mode & ~CurrentUmask() & 0777;

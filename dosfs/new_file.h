@@ -17,4 +17,8 @@ namespace dosfs {
 // the folder. A group this user may not give is left as the system chose.
 void ShareNewFile(int fd, int folder, mode_t mode = 0666);
 
+// The process's umask. Reading it means setting it, so it is set back at once; both
+// programs run one thread.
+mode_t CurrentUmask();
+
 }  // namespace dosfs

@@ -11,6 +11,8 @@
 #include "cli/commands.h"
 #include "config/names_table.h"
 #include "config/settings_table.h"
+#include "data/backups.h"
+#include "data/change_log.h"
 #include "data/empire_record.h"
 #include "data/event_files.h"
 #include "data/game_data.h"
@@ -167,7 +169,7 @@ std::string Owners(const struct stat& st) {
 // The files the programs write, which every member of a shared game directory's group
 // must be able to read and write.
 constexpr const char* kWrittenFiles[] = {kNamesFile,   kSettingsFile, kEmpireFile,    kEventFile,    kEvents2File,
-                                         kMessageFile, kReportFile,   kErrorLogFile, "DOORFILE.KV"};
+                                         kMessageFile, kReportFile,   kErrorLogFile, "DOORFILE.KV", kChangeLogFile};
 
 // What a shared game directory must be, beside its files' contents: a directory the
 // programs may use at all, no temporary files left by killed runs, game files that the
@@ -237,6 +239,7 @@ int CheckCommand(Command& c) {
                [&] { return "report " + std::to_string(n) + ", line " + std::to_string(line); });
     }
   });
+  for (const auto& [where, what] : BackupProblems(files)) k.Report(where, what);
   return k.reported() == 0 ? kCommandOk : kCommandFailed;
 }
 

@@ -1,12 +1,33 @@
 #include "config/game_reset.h"
 
+#include <string>
+
+#include "config/names_changes.h"
 #include "config/settings_editor.h"
+#include "data/backups.h"
+#include "data/change_log.h"
 #include "data/names_record.h"
 #include "data/new_game.h"
 #include "ui/menu.h"
 #include "ui/yes_no.h"
 
 namespace qn {
+
+std::string ResetWithBackup(GameState& game, std::string_view tool, int* logCode) {
+  // The lock from before the backup is read until the new game is in place: the backup
+  // is the very game the reset replaced.
+  const DosFiles::WriteLock lock(game.files);
+  const NamesRecord before = game.savedNames;
+  const std::string backup = MakeBackup(game.files, game.clock(), "reset", game.backupsToKeep);
+  CreateNewGame(game);
+  game.savedNames = game.names;
+  std::vector<std::string> changes = {"new game" + (backup.empty() ? std::string(" (no backup kept)")
+                                                                   : " (the old game kept in " + backup + ")")};
+  for (std::string& change : NamesChanges(before, game.names)) changes.push_back(std::move(change));
+  const int code = LogChanges(game.files, game.clock(), tool, changes);
+  if (logCode != nullptr) *logCode = code;
+  return backup;
+}
 
 void RunGameReset(App& app) {
   Console& con = app.m.console;
@@ -24,8 +45,12 @@ void RunGameReset(App& app) {
     LoadOrCreateNames(app.game);
     RunSettingsEditor(app, resetFlag);
     if (resetFlag) {
-      CreateNewGame(app.game);
+      const std::string backup = ResetWithBackup(app.game, "reset");  // a log it could not write stops nothing
       con.WriteLn("Quenlor 6 has been reset!");
+      if (!backup.empty()) {
+        con.Write("The old game is in ");
+        con.WriteLn(backup);
+      }
     }
   }
   window.Done();

@@ -45,7 +45,11 @@ Bytes GameDir::Read(const std::string& name) const {
 
 std::map<std::string, Bytes> GameDir::Files() const {
   std::map<std::string, Bytes> all;
-  for (const auto& e : std::filesystem::directory_iterator(path_)) all[e.path().filename().string()] = Read(e.path().filename());
+  for (const auto& e : std::filesystem::directory_iterator(path_)) {
+    const std::string name = e.path().filename().string();
+    if (name == "BACKUPS" || name == "CHANGES.LOG") continue;  // see GameDir::Files
+    all[name] = Read(e.path().filename());
+  }
   return all;
 }
 

@@ -101,7 +101,10 @@ TEST_F(GameDataTest, AReadOnlyDataFileCountsAsMissing) {
   MakeGame();
   MakeReadOnly(dir / "GAMESET.QN");
   EXPECT_EQ(LoadStopCode(), kMissingFileExitCode);
-  EXPECT_EQ(Log(), kSettingsLogLine);
+  // Nor does the log line, read later by whoever looks after the game.
+  EXPECT_EQ(Log(),
+            "GAMESET.QN cannot be opened (DOS error 5)!!  *FATAL ERROR*  Check its owner and permissions; do not "
+            "reset, the game is in it\r\n");
   // The reason left for the sysop does not send a game that is there to a reset.
   EXPECT_EQ(stopReason,
             "GAMESET.QN cannot be opened for reading and writing (access denied: check its owner and permissions); "

@@ -205,8 +205,9 @@ TEST(EmpireEditorStops, AMissingDataFileStopsWithItsMessageInTheLog) {
   }
 }
 
-// Every edit is announced at once but saved only at "End Program": a hang-up or SIGTERM
-// saves first, Ctrl-C leaves the files as they were. Outside the editor nothing is saved.
+// Every edit is saved only at "End Program", and announced with the save: a hang-up or
+// SIGTERM saves first, Ctrl-C leaves the files as they were and tells the players
+// nothing. Outside the editor nothing is saved.
 TEST(EmpireEditorSignals, HangUpAndTerminationSaveTheEditsInterruptDoesNot) {
   struct Case {
     const char* what;
@@ -245,8 +246,8 @@ TEST(EmpireEditorSignals, HangUpAndTerminationSaveTheEditsInterruptDoesNot) {
     }
     EXPECT_EQ(run.File("EMPIRES.QN"), empires);
     EXPECT_EQ(run.File("GAMESET.QN"), settings);
-    // The notice went out at once either way.
-    EXPECT_EQ(run.Exists("MESSAGES.QN"), c.inEditor);
+    // The notice goes out with the save alone: no player reads of an edit never made.
+    EXPECT_EQ(run.Exists("MESSAGES.QN"), c.saved);
   }
 }
 

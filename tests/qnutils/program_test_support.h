@@ -63,11 +63,12 @@ struct ProgramRun {
 
   Bytes File(const std::string& name) const { return ReadBytes(dir / name); }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
-  // Every file of the game directory with its bytes.
+  // Every file of the game directory with its bytes, but the change log, which every
+  // change adds to: its own tests check it.
   std::map<std::string, Bytes> Files() const {
     std::map<std::string, Bytes> all;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      all[entry.path().filename().string()] = ReadBytes(entry.path());
+      if (entry.path().filename() != "CHANGES.LOG") all[entry.path().filename().string()] = ReadBytes(entry.path());
     return all;
   }
 };
