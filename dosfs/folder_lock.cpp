@@ -7,6 +7,8 @@
 #include <thread>
 #include <utility>
 
+#include "dosfs/fd.h"
+
 namespace dosfs {
 
 namespace {
@@ -15,9 +17,7 @@ constexpr std::chrono::milliseconds kRetryEvery{50};
 
 }  // namespace
 
-FolderLock::FolderLock(const std::string& folder, const LockWait& wait, int at) {
-  const int fd = ::openat(at, folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
+FolderLock::State LockDescriptor(int fd, const LockWait& wait) {
   const auto start = std::chrono::steady_clock::now();
   const auto deadline = start + wait.limit;
   bool told = false;
@@ -29,30 +29,24 @@ FolderLock::FolderLock(const std::string& folder, const LockWait& wait, int at) 
     }
   } endOfWait{wait, told};
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-      fd_ = fd;
-      state_ = State::Held;
-      return;
-    }
-    if (errno != EWOULDBLOCK && errno != EINTR) break;  // a file system without flock
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FolderLock::State::Held;
+    if (errno != EWOULDBLOCK && errno != EINTR) return FolderLock::State::Unlocked;  // a file system without flock
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline) {
-      state_ = State::Busy;
-      break;
-    }
+    if (now >= deadline) return FolderLock::State::Busy;
     if (!told && now - start >= wait.announceAfter) {
       told = true;
       if (wait.waiting) wait.waiting();
     }
-    try {
-      if (wait.poll) wait.poll();
-    } catch (...) {
-      ::close(fd);
-      throw;
-    }
+    if (wait.poll) wait.poll();
     std::this_thread::sleep_for(kRetryEvery);
   }
-  ::close(fd);
+}
+
+FolderLock::FolderLock(const std::string& folder, const LockWait& wait, int at) {
+  Fd fd(::openat(at, folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.valid()) return;
+  state_ = LockDescriptor(fd.get(), wait);
+  if (state_ == State::Held) fd_ = fd.release();
 }
 
 FolderLock::~FolderLock() {

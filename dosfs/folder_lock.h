@@ -59,6 +59,10 @@ class FolderLock {
   State state_ = State::Unlocked;
 };
 
+// Takes flock(LOCK_EX) on the open `fd` as `wait` says: Held, Busy after the wait, or
+// Unlocked on a file system without flock. A `poll` that throws ends the wait.
+FolderLock::State LockDescriptor(int fd, const LockWait& wait);
+
 // What a writer says when it gives up: which lock, and who can hold it.
 std::string BusyLockMessage(const std::string& folder, std::chrono::milliseconds waited);
 

@@ -17,8 +17,8 @@ namespace dosfs {
 // the folder. A group this user may not give is left as the system chose.
 void ShareNewFile(int fd, int folder, mode_t mode = 0666);
 
-// The process's umask. Reading it means setting it, so it is set back at once; both
-// programs run one thread.
-mode_t CurrentUmask();
+// The same for a folder just made (opened on `fd`): 0770 less the umask, and the
+// group's read, write and search where the group may write the folder `folder`.
+void ShareNewFolder(int fd, int folder);
 
 }  // namespace dosfs

@@ -194,6 +194,13 @@ Failure Rewrite::Commit() {
   return {};
 }
 
+std::string Rewrite::HandOver() {
+  if (temp_.empty()) return {};
+  pending_ = false;
+  committed_ = true;
+  return std::exchange(temp_, {});
+}
+
 // Overwrites the file from its start without emptying it first, then cuts it to its new
 // length: at no moment is it shorter than the new contents, and a file that keeps its
 // size needs no new disk blocks.

@@ -81,6 +81,11 @@ class Rewrite {
   Failure Commit();
 
   bool inPlace() const { return temp_.empty(); }
+  // The staged copy's entry beside the file ("" in place), given over to a change note
+  // (change_note.h): from here on the note's change puts it in place, and this rewrite
+  // neither renames nor removes it.
+  std::string HandOver();
+  const std::string& temporary() const { return temp_; }
 
  private:
   Failure WriteInPlace();

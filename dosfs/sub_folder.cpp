@@ -14,27 +14,11 @@
 
 namespace dosfs {
 
-namespace {
-
-// A folder made in the game directory: the modes a new file gets there, and enter for
-// whoever may read it.
-void ShareNewFolder(int fd, const GameDir& game) {
-  mode_t wanted = 0777 & ~CurrentUmask();
-  if ((game.st.st_mode & S_IWGRP) != 0) {
-    wanted |= S_IRWXG;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && st.st_gid != game.st.st_gid) (void)::fchown(fd, static_cast<uid_t>(-1), game.st.st_gid);
-  }
-  (void)::fchmod(fd, wanted);
-}
-
-}  // namespace
-
 SubFolder OpenSubFolder(int parent, const std::string& name, bool create, const GameDir& game) {
   SubFolder sub;
   if (create && ::mkdirat(parent, name.c_str(), 0700) == 0) {
     sub.fd = Fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (sub.fd.valid()) ShareNewFolder(sub.fd.get(), game);
+    if (sub.fd.valid()) ShareNewFolder(sub.fd.get(), parent);
   } else {
     sub.fd = Fd(::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
   }

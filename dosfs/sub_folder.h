@@ -28,8 +28,8 @@ struct SubFolder {
 
 // Opens the folder `name` of the open folder `parent` (itself a folder of the game
 // directory `game`), making it first when `create` and it is missing. A folder made
-// gets the modes a new file gets there (new_file.h), as a folder: read, write and enter
-// for the group where the game directory's group may write.
+// gets the modes of new_file.h: read, write and enter for the group where the group of
+// `parent` may write it.
 SubFolder OpenSubFolder(int parent, const std::string& name, bool create, const GameDir& game);
 
 // The names in an open folder, "." and ".." left out, sorted.

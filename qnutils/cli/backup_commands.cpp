@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "cli/commands.h"
+#include "cli/game_hold.h"
 #include "data/backups.h"
 #include "data/change_log.h"
 
@@ -45,6 +46,7 @@ int RestoreCommand(Command& c) {
   const std::string& name = c.args.front();
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
     return c.Usage("\"" + LoggedText(name) + "\" is no backup's name (see qnutils backups)");
+  if (const int code = TakeGameLock(c); code != kCommandOk) return code;
   DosFiles files = c.GameFiles();
   // From the check of the backup until the last file is in place.
   const DosFiles::WriteLock lock(files);

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "cli/commands.h"
+#include "cli/game_hold.h"
 #include "cli/game_files.h"
 #include "cli/score_page.h"
 #include "cli/standings.h"
@@ -141,6 +142,7 @@ int BulletinCommand(Command& c) {
     }
   }
   if (ansi && html) return c.Usage("--ansi and --html do not go together");
+  if (const int code = RefuseUnfinishedChange(c); code != kCommandOk) return code;
   // A person reads a bulletin on a terminal; a file, a pipe or a web server gets its bytes.
   std::optional<Charset> terminal;
   std::string error;

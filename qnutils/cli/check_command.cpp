@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/game_hold.h"
 #include "config/names_table.h"
 #include "config/settings_table.h"
 #include "data/backups.h"
@@ -18,6 +19,7 @@
 #include "data/game_data.h"
 #include "data/names_record.h"
 #include "data/settings_record.h"
+#include "dosfs/change_note.h"
 #include "dosfs/game_dir.h"
 #include "dosfs/links.h"
 #include "dosfs/temporary.h"
@@ -188,7 +190,14 @@ bool CheckFolder(Checker& k, const DosFiles& files) {
     return false;
   }
   const int folder = files.Folder().folder.get();
+  // Before the next writing run, which finishes it; its new files are no leftovers.
+  const dosfs::UnfinishedChange change = dosfs::FindUnfinishedChange(files.Folder());
+  if (change.found) k.Report(dosfs::kChangeNoteFile, change.Describe() + ": " + NextRunFinishes(change, files.dir().string()));
   for (const std::string& name : dosfs::ListTemporaries(folder)) {
+    if (change.note && std::any_of(change.note->renamed.begin(), change.note->renamed.end(),
+                                   [&](const auto& r) { return r.temporary == name; })) {
+      continue;
+    }
     struct stat st {};
     if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     char written[32] = "?";

@@ -24,26 +24,37 @@ struct Subcommand {
   std::string_view help;
   void (*moreHelp)(std::ostream&) = nullptr;  // what the help adds that no fixed text can say
   bool writes = false;  // changes the game or writes a file: signals wait for its end
+  bool waits = false;   // takes the game lock, and so --wait SECONDS
 };
 
-constexpr std::array<Subcommand, 9> kSubcommands = {{
-    {"reset", ResetCommand, "reset --yes [--set KEY=VALUE ...] [-v]",
+// What the subcommands that take the game lock add to their help.
+#define QN_GAME_LOCK_HELP                                                                      \
+  "It holds the game lock (KVDOOR.LCK) for its run: while a caller is in the game or the\n"     \
+  "sysop maintains it, it fails with one line saying who and since when, or with --wait\n"     \
+  "SECONDS waits up to that long for the game to be free. It first finishes a change that a\n" \
+  "run cut short left (QNCHANGE.JNL).\n"
+
+constexpr std::array<Subcommand, 10> kSubcommands = {{
+    {"reset", ResetCommand, "reset --yes [--set KEY=VALUE ...] [--wait SECONDS] [-v]",
      "Starts a new game as \"Reset Quenlor 6\" does: QN6REG.DAT is read again, the settings and\n"
      "names given with --set are changed under the editors' checks, and a fresh EMPIRES.QN,\n"
-     "GAMESET.QN and EVENTS.QN are written; EVENTS2.QN, REPORTS.QN and MESSAGES.QN are erased.\n"
+     "GAMESET.QN and EVENTS.QN are written; EVENTS2.QN, REPORTS.QN and MESSAGES.QN are erased,\n"
+     "all or nothing: a reset killed half-way is finished by the next run that writes.\n"
      "First the old game goes into a backup in BACKUPS (QNUTILS_BACKUPS=N keeps the last N,\n"
      "7 by default, 0 none); a backup that cannot be made stops the reset before any change.\n"
      "Without --yes nothing is done. A value out of range is a usage error and nothing is written.\n"
-     "Prints nothing when it succeeds; with -v it says so and names the backup.\n",
-     DescribeKeys, true},
+     "Prints nothing when it succeeds; with -v it says so and names the backup.\n"
+     QN_GAME_LOCK_HELP,
+     DescribeKeys, true, true},
     {"settings", SettingsCommand, "settings",
      "Prints the seven settings and the names of QN6REG.DAT as KEY=VALUE lines (names in UTF-8).\n"},
-    {"set", SetCommand, "set KEY=VALUE ... [-v]",
+    {"set", SetCommand, "set KEY=VALUE ... [--wait SECONDS] [-v]",
      "Changes settings and names of QN6REG.DAT under the editors' checks (settings 1 to their\n"
      "limit, names cut to their capacity) and saves the file once. The transport name is shown\n"
      "by `settings` but, as in the names editor, not changed. Prints nothing when it succeeds;\n"
-     "with -v each change as KEY: OLD -> NEW.\n",
-     DescribeKeys, true},
+     "with -v each change as KEY: OLD -> NEW.\n"
+     QN_GAME_LOCK_HELP,
+     DescribeKeys, true, true},
     {"empires", EmpiresCommand, "empires [--wide | --json]",
      "Lists the empires in use, in slot order, as a table of 80 columns: slot, user name,\n"
      "empire name, score, turns and population (a name too long for the room is cut, its end\n"
@@ -63,24 +74,37 @@ constexpr std::array<Subcommand, 9> kSubcommands = {{
      "Reads every game file and prints one line for each thing the game or QNUTILS would trip\n"
      "over, backups that are not whole or take unusual room among them; exit code 1 when\n"
      "anything was found. Writes nothing.\n"},
+    {"hold", HoldCommand, "hold [--wait SECONDS] -- COMMAND [ARG...]",
+     "Runs COMMAND with the game lock held and exits with its exit code (128 + N after signal N;\n"
+     "127 when it cannot be started). QNUTILS and KVDOOR runs that COMMAND starts use the lock\n"
+     "they inherit (QN_GAME_LOCK_FD) instead of taking it again, so `qnutils hold -- qnutils\n"
+     "reset --yes` and `qnutils hold -- qnutils` work; no caller gets into the game meanwhile.\n"
+     "While a caller is in the game or the sysop maintains it, it fails with one line saying\n"
+     "who and since when, or with --wait SECONDS waits up to that long for the game to be free.\n"
+     "It first finishes a change that a run cut short left (QNCHANGE.JNL): `qnutils hold -- true`\n"
+     "does only that.\n",
+     nullptr, false, true},
     {"backups", BackupsCommand, "backups",
      "Lists the backups in BACKUPS, oldest first: name, when it was made, the players then,\n"
      "its size, before what and by whom it was made, and NOT WHOLE with what is missing when\n"
      "a file of its list is not there as listed.\n"},
-    {"restore", RestoreCommand, "restore NAME [-v]",
+    {"restore", RestoreCommand, "restore NAME [--wait SECONDS] [-v]",
      "Puts the game of the backup NAME (see backups) back in place of the game: first the game\n"
      "as it is goes into a backup of its own, then every file of the backup is put back and the\n"
      "files the game did not have then are erased. A backup that is not whole is refused,\n"
      "naming what is missing, and nothing is changed. Prints nothing when it succeeds; with -v\n"
-     "it says where the game before it went.\n",
-     nullptr, true},
+     "it says where the game before it went.\n"
+     QN_GAME_LOCK_HELP,
+     nullptr, true, true},
     {"log", LogCommand, "log [--since DATE]",
      "Prints the change log, CHANGES.LOG: one line for each change QNUTILS made to the game\n"
-     "(editors, set, reset, restore), with date, time and zone, the account, the tool, and the\n"
+     "(editors, set, reset, restore, hold), with date, time and zone, the account, the tool, and the\n"
      "value before and after. --since DATE (YYYY-MM-DD, HH:MM after it where wanted) leaves\n"
      "out the lines before it. The log keeps QNUTILS_LOG_DAYS days (365 by default) and\n"
      "about a megabyte at most.\n"},
 }};
+
+#undef QN_GAME_LOCK_HELP
 
 constexpr std::string_view kCommonOptions =
     "Options of every subcommand:\n"
@@ -101,6 +125,25 @@ const Subcommand* Find(std::string_view name) {
   for (const Subcommand& s : kSubcommands)
     if (s.name == name) return &s;
   return nullptr;
+}
+
+// Takes --wait SECONDS out of the arguments (before a "--") into c.gameWait.
+int TakeWaitOption(Command& c) {
+  for (std::size_t i = 0; i < c.args.size() && c.args[i] != "--"; ++i) {
+    if (c.args[i] != "--wait") continue;
+    const std::string value = i + 1 < c.args.size() ? c.args[i + 1] : "";
+    long seconds = 0;
+    bool number = !value.empty() && value.size() <= 6;
+    for (const char ch : value) {
+      number = number && ch >= '0' && ch <= '9';
+      if (number) seconds = seconds * 10 + (ch - '0');
+    }
+    if (!number || seconds > 86400) return c.Usage("--wait takes whole seconds from 0 to 86400");
+    c.gameWait = std::chrono::seconds(seconds);
+    c.args.erase(c.args.begin() + static_cast<std::ptrdiff_t>(i), c.args.begin() + static_cast<std::ptrdiff_t>(i) + 2);
+    --i;
+  }
+  return kCommandOk;
 }
 
 }  // namespace
@@ -135,6 +178,10 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandOutput& ou
   bool help = false;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a == "--" && !c.name.empty()) {  // the rest is a command's (hold), never ours
+      c.args.insert(c.args.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
     if (a == "-C") {
       if (i + 1 == args.size() || args[i + 1].empty()) {
         err << "qnutils: -C needs a directory\n";
@@ -181,6 +228,9 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandOutput& ou
   if (sub == nullptr) return interactive(c.dir);
   // `check` explains a game directory that cannot be used; the others stop at once.
   if (sub->name != "check" && !game.Problem().empty()) return c.Fail(game.Problem());
+  if (sub->waits) {
+    if (const int code = TakeWaitOption(c); code != kCommandOk) return code;
+  }
   std::optional<DeferredSignals> signals;
   if (sub->writes) signals.emplace();
   c.lockWait.limit = LockWaitLimit(std::getenv("QNUTILS_LOCK_WAIT"));

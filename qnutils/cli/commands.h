@@ -10,6 +10,7 @@
 
 #include "cli/command_line.h"
 #include "dosfs/folder_lock.h"
+#include "dosfs/game_lock.h"
 #include "platform/clock.h"
 #include "platform/dos_file.h"
 
@@ -29,6 +30,10 @@ struct Command {
   // How a writer waits for the game directory's lock: says so on `err`, gives up after
   // its limit, or at once when a signal came.
   dosfs::LockWait lockWait = {};
+  // The game lock a writing subcommand holds for its run (cli/game_hold.h), and how long
+  // it waits for it (--wait SECONDS; at once by default).
+  dosfs::GameLock gameLock = {};
+  std::chrono::milliseconds gameWait{0};
 
   // The game directory's files, with this command's lock wait.
   DosFiles GameFiles() const {
@@ -60,5 +65,6 @@ int BulletinCommand(Command& c);
 int BackupsCommand(Command& c);
 int RestoreCommand(Command& c);
 int LogCommand(Command& c);
+int HoldCommand(Command& c);
 
 }  // namespace qn

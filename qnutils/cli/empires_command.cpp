@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "cli/commands.h"
+#include "cli/game_hold.h"
 #include "cli/game_files.h"
 #include "empire/count_rows.h"
 #include "empire/value_items.h"
@@ -140,6 +141,7 @@ int EmpiresCommand(Command& c) {
       return c.Usage("unexpected \"" + a + "\"");
     }
   }
+  if (const int code = RefuseUnfinishedChange(c); code != kCommandOk) return code;
   if (json && wide) return c.Usage("--wide and --json do not go together (the JSON has every value)");
   const DosFiles files = c.GameFiles();
   std::string error;

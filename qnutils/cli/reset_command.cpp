@@ -3,6 +3,7 @@
 
 #include "cli/assignments.h"
 #include "cli/commands.h"
+#include "cli/game_hold.h"
 #include "data/game_state.h"
 #include "data/names_record.h"
 #include "config/game_reset.h"
@@ -27,6 +28,7 @@ int ResetCommand(Command& c) {
     }
   }
   if (!yes) return c.Usage("a reset erases the game; give --yes to go ahead");
+  if (const int code = TakeGameLock(c); code != kCommandOk) return code;
 
   GameState game{c.GameFiles()};
   game.clock = c.clock;

@@ -1,6 +1,7 @@
 // qnutils settings and qnutils set KEY=VALUE ...: the names record from the command line.
 #include "cli/assignments.h"
 #include "cli/commands.h"
+#include "cli/game_hold.h"
 #include "cli/game_files.h"
 #include "config/names_changes.h"
 #include "data/change_log.h"
@@ -11,6 +12,7 @@ namespace qn {
 
 int SettingsCommand(Command& c) {
   if (!c.args.empty()) return c.Usage("unexpected \"" + c.args.front() + "\"");
+  if (const int code = RefuseUnfinishedChange(c); code != kCommandOk) return code;
   std::string error;
   const auto names = ReadNames(c.GameFiles(), false, error);
   if (!names) return c.Fail(error);
@@ -27,6 +29,7 @@ int SetCommand(Command& c) {
     if (!change) return c.Usage(error);
     changes.push_back(*change);
   }
+  if (const int code = TakeGameLock(c); code != kCommandOk) return code;
   GameState game{c.GameFiles()};
   // From the read to the rewrite: a change of another run at the same time is read
   // before this one is made, or made after it is saved, never lost between.

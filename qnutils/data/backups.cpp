@@ -14,6 +14,7 @@
 #include "dosfs/sub_folder.h"
 #include "platform/dos_file.h"
 #include "platform/environment_number.h"
+#include "platform/game_change.h"
 #include "platform/runtime.h"
 
 namespace qn {
@@ -257,12 +258,17 @@ bool ReadBackup(const DosFiles& files, std::string_view name, Backup& backup,
 
 void RestoreFiles(DosFiles& files, const Backup& backup, const std::vector<std::vector<uint8_t>>& contents) {
   const DosFiles::WriteLock lock(files);
-  std::vector<StagedFile> staged;
-  for (std::size_t i = 0; i < backup.files.size(); ++i)
-    if (backup.files[i].present) staged.push_back(files.Stage(backup.files[i].name, contents[i]));
-  for (StagedFile& f : staged) f.Commit();
-  for (const BackupFile& f : backup.files)
-    if (!f.present) (void)files.Erase(f.name);
+  // One change, as a reset is: killed half-way, the next run that takes the game lock
+  // finishes it, and the game is never part old, part restored.
+  GameChange change(files);
+  for (std::size_t i = 0; i < backup.files.size(); ++i) {
+    if (backup.files[i].present) {
+      change.Add(files.Stage(backup.files[i].name, contents[i]));
+    } else {
+      change.Erase(backup.files[i].name);
+    }
+  }
+  change.Commit();
 }
 
 std::vector<std::pair<std::string, std::string>> BackupProblems(const DosFiles& files) {

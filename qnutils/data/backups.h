@@ -82,9 +82,10 @@ std::vector<Backup> ListBackups(const DosFiles& files, std::string& problem);
 bool ReadBackup(const DosFiles& files, std::string_view name, Backup& backup,
                 std::vector<std::vector<uint8_t>>& contents, std::string& problem);
 
-// Puts a whole backup's files in place of the game's: all staged first, so a failure
-// before the first is in place leaves the game as it was; then put in place, and the
-// files the game did not have then erased.
+// Puts a whole backup's files in place of the game's as one all-or-nothing change
+// (platform/game_change.h): all staged first, so a failure before the first is in place
+// leaves the game as it was; then the files the game did not have then erased and the
+// others put in place, finished by the next run if this one is killed.
 void RestoreFiles(DosFiles& files, const Backup& backup, const std::vector<std::vector<uint8_t>>& contents);
 
 // What `check` says of the backups, as (where, what): a BACKUPS that may not be used,

@@ -8,6 +8,7 @@
 #include "data/game_state.h"
 #include "platform/console.h"
 #include "platform/dos_file.h"
+#include "platform/game_change.h"
 #include "platform/runtime.h"
 #include "platform/text_file.h"
 
@@ -129,8 +130,11 @@ void SaveGameData(GameState& state) {
   try {
     const DosFiles::WriteLock lock(state.files);
     const auto empires = state.empires.ToBytes();
-    state.files.Replace(kEmpireFile, empires);
-    state.files.Replace(kSettingsFile, state.settings.span());
+    // The two files agree, so they go in place together (GameChange).
+    GameChange change(state.files);
+    change.Add(state.files.Stage(kEmpireFile, empires));
+    change.Add(state.files.Stage(kSettingsFile, state.settings.span()));
+    change.Commit();
   } catch (const RunError& e) {
     if (state.unsaved.empty()) throw;
     ReportLostEdits(state, e);

@@ -10,6 +10,7 @@
 #include "data/names_record.h"
 #include "data/settings_record.h"
 #include "platform/dos_file.h"
+#include "platform/game_change.h"
 
 namespace qn {
 
@@ -39,8 +40,10 @@ std::optional<NewGameFiles> StageNewGame(GameState& state, bool mayBeFull) {
   return NewGameFiles{std::move(*empires), std::move(*settings), std::move(*events), std::move(*names)};
 }
 
+constexpr const char* kOldGameFiles[] = {kEvents2File, kEventFile, kReportFile, kMessageFile};
+
 void EraseOldGame(GameState& state) {
-  for (const char* old : {kEvents2File, kEventFile, kReportFile, kMessageFile}) (void)state.files.Erase(old);
+  for (const char* old : kOldGameFiles) (void)state.files.Erase(old);
 }
 
 }  // namespace
@@ -52,13 +55,16 @@ void CreateNewGame(GameState& state) {
   FillNewSettings(state);
   std::optional<NewGameFiles> files = StageNewGame(state, true);
   // No room beside the old game: what was staged is gone again, and the files the reset
-  // erases anyway make the room.
-  EraseOldGame(state);
+  // erases anyway make the room. (With room, they are erased as part of the change.)
+  if (!files) EraseOldGame(state);
   if (!files) files.emplace(*StageNewGame(state, false));
-  files->empires.Commit();
-  files->settings.Commit();
-  files->events.Commit();
-  files->names.Commit();
+  GameChange change(state.files);
+  for (const char* old : kOldGameFiles) change.Erase(old);
+  change.Add(std::move(files->empires));
+  change.Add(std::move(files->settings));
+  change.Add(std::move(files->events));
+  change.Add(std::move(files->names));
+  change.Commit();
 }
 
 }  // namespace qn

@@ -10,8 +10,9 @@ struct GameState;
 // Every new file is written out and synced beside the old one before anything of the
 // old game is erased or replaced, so a full disk or a read-only file stops the reset
 // (with the error a plain create-then-write would give first) while the old game is
-// still whole. Then the old files are erased (a file that cannot be, is left) and the
-// new ones renamed into place. The in-memory empire table, settings and names are
+// still whole. Then, as one change that a killed run's successor finishes
+// (platform/game_change.h), the old files are erased (a file that cannot be, is left) and
+// the new ones renamed into place. The in-memory empire table, settings and names are
 // those of the new game afterwards.
 //
 // Where the disk has no room for the new files beside the old ones, the reset first

@@ -129,6 +129,7 @@ class DosFiles {
   friend class RecordFile;
   friend class TextFile;
   friend class StagedFile;
+  friend class GameChange;
 
   // The entry of the game directory that `name` means (dosfs::FindDosName).
   std::string EntryOf(std::string_view name) const;
@@ -175,6 +176,7 @@ class StagedFile {
 
  private:
   friend class DosFiles;
+  friend class GameChange;
   StagedFile(const DosFiles& files, std::string name) : files_(&files), name_(std::move(name)) {}
 
   const DosFiles* files_;

@@ -8,7 +8,8 @@ namespace {
 
 constexpr uint8_t kStatusAttr = 0x78;
 
-// Writes `text` over row 25, where StatusWindow is, and puts the console back as it was.
+}  // namespace
+
 void ShowOnStatusLine(Console& con, std::string_view text) {
   const TextWindow window = con.window();
   const int col = con.WhereX(), row = con.WhereY();
@@ -22,8 +23,6 @@ void ShowOnStatusLine(Console& con, std::string_view text) {
   con.textAttr = attr;
   con.Present();
 }
-
-}  // namespace
 
 void WaitForLocksOnStatusLine(WindowKit& kit, DosFiles& files) {
   Console& con = kit.m.console;

@@ -8,6 +8,9 @@
 
 namespace qn {
 
+// Writes `text` over row 25, where StatusWindow is, and puts the console back as it was.
+void ShowOnStatusLine(Console& con, std::string_view text);
+
 void WaitForLocksOnStatusLine(WindowKit& kit, DosFiles& files);
 
 }  // namespace qn

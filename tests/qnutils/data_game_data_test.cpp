@@ -135,7 +135,9 @@ TEST_F(GameDataTest, LoadRepairsTheMarketAndSaveWritesEmpiresFirst) {
   state.empires['B'].Set(EmpireRecord::kPlayerId, 42);
   opened.clear();
   SaveGameData(state);
-  EXPECT_EQ(opened, (std::vector<std::string>{"EMPIRES.QN", "GAMESET.QN"}));
+  // Both staged, then the note of the change that puts them in place together.
+  EXPECT_EQ(opened, (std::vector<std::string>{"EMPIRES.QN", "GAMESET.QN", "QNCHANGE.JNL"}));
+  EXPECT_FALSE(std::filesystem::exists(dir / "QNCHANGE.JNL"));
   const Bytes savedSettings = ReadBytes(dir / "GAMESET.QN");
   const Bytes savedEmpires = ReadBytes(dir / "EMPIRES.QN");
   ASSERT_EQ(savedSettings.size(), 690u);
@@ -158,11 +160,12 @@ TEST_F(GameDataTest, AFailedSaveKeepsTheGame) {
   EXPECT_EQ(ReadBytes(dir / "EMPIRES.QN"), empires);
   EXPECT_EQ(ReadBytes(dir / "GAMESET.QN"), settings);
 
-  // A read-only settings file: the empires are written, then the settings fail.
+  // A read-only settings file: the two files are saved together or not at all, so the
+  // empires are not written either.
   state.files.inject = nullptr;
   MakeReadOnly(dir / "GAMESET.QN");
   EXPECT_EQ(RunErrorOf([&] { SaveGameData(state); }), dos::kAccessDenied);
-  EXPECT_EQ(LoadLE<int32_t>(ReadBytes(dir / "EMPIRES.QN").data() + 1134 + 62), 42);
+  EXPECT_EQ(ReadBytes(dir / "EMPIRES.QN"), empires);
   EXPECT_EQ(ReadBytes(dir / "GAMESET.QN"), settings);
 }
 

@@ -61,7 +61,9 @@ TEST(DosNames, AResetKeepsTheNamesTheFilesHave) {
   Pick(run.term, kQuit);
   ASSERT_EQ(run.Run(), 0);
 
-  EXPECT_EQ(Names(run.dir.path()), (std::vector<std::string>{"CHANGES.LOG", "GameSet.Qn", "empires.qn", "events.qn", "qn6reg.dat"}));
+  // The game lock's folder has the name installed door entries use, whatever the others'.
+  EXPECT_EQ(Names(run.dir.path()),
+            (std::vector<std::string>{"CHANGES.LOG", "GameSet.Qn", "KVDOOR.LCK", "empires.qn", "events.qn", "qn6reg.dat"}));
   EXPECT_EQ(run.File("qn6reg.dat"), names);
   EXPECT_EQ(run.File("empires.qn"), ex::NewEmpiresFile(9, 2, 10));
   EXPECT_EQ(run.File("GameSet.Qn"), ex::NewGamesetFile(1000));

@@ -129,7 +129,7 @@ TEST_F(EmpireEditorTest, EndProgramRewritesBothFilesInOrderWithNothingChanged) {
   std::string red;
   for (int i = 0; i < 80; ++i) red += "74";
   EXPECT_EQ(loadingAttrs, red);
-  EXPECT_EQ(created, (std::vector<std::string>{"EMPIRES.QN", "GAMESET.QN"}));
+  EXPECT_EQ(created, (std::vector<std::string>{"EMPIRES.QN", "GAMESET.QN", "QNCHANGE.JNL"}));
   EXPECT_EQ(File("EMPIRES.QN"), empires);
   EXPECT_EQ(File("GAMESET.QN"), settings);
   EXPECT_FALSE(Exists("MESSAGES.QN"));

@@ -14,6 +14,9 @@
 // stage of the run.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <iostream>
@@ -25,6 +28,8 @@
 #include <vector>
 
 #include "data/game_data.h"
+#include "dosfs/change_note.h"
+#include "dosfs/temporary.h"
 #include "fault_kinds.h"
 #include "game_files.h"
 #include "program_test_support.h"
@@ -115,9 +120,10 @@ bool StartsStagedCopy(const std::vector<Call>& calls, std::size_t j) {
 // then rewritten in place; or any of a reset's four copies (the last four before its
 // erases), which it stages again once it has erased the old game's files.
 bool CompletesOnFullDisk(const std::vector<Call>& calls, std::size_t i, const Files& before, const Files& after) {
+  // The reset's erases come after the note of its change, itself written like a copy.
   std::size_t firstErase = calls.size();
   for (std::size_t j = 0; j < calls.size(); ++j)
-    if (calls[j].op == FileOp::Erase) {
+    if (calls[j].op == FileOp::Erase || calls[j].file == dosfs::kChangeNoteFile) {
       firstErase = j;
       break;
     }
@@ -290,6 +296,7 @@ struct RunResult {
   std::string codeLine, messageLine;  // of the last screen
   bool windowsClosed = false;
   std::size_t heapBlocks = 0;
+  bool finishedChange = false;  // the next run found a change to finish
 };
 
 struct Injection {
@@ -327,6 +334,15 @@ int Execute(ProgramRun& run, const Scenario& s, RunResult& r) {
   }
 }
 
+// A run that failed after the note of its change was written leaves that note; the next
+// run that takes the game lock finishes the change before anything else. The files are
+// judged as that run finds them.
+void FinishAsTheNextRunWould(ProgramRun& run, RunResult& r) {
+  const dosfs::UnfinishedChange change = dosfs::FinishUnfinishedChange(dosfs::OpenGameDir(run.dir.path()));
+  r.finishedChange = change.found;
+  EXPECT_EQ(change.problem, "");
+}
+
 // One run; with an injection, that call fails. A short read cuts the file one byte short
 // just before the read, as an earlier crash would have left it, so the read itself comes
 // up short; `cut` then holds what the file was cut to.
@@ -346,6 +362,7 @@ RunResult RunScenario(const Scenario& s, std::optional<Injection> injection = st
     return 0;
   };
   r.exitCode = Execute(run, s, r);
+  FinishAsTheNextRunWould(run, r);
   Collect(run, r);
   return r;
 }
@@ -533,6 +550,7 @@ TEST_P(FaultInjection, ARealFullDiskAtEveryStage) {
     disk.LeaveFree(free);
     RunResult r;
     r.exitCode = Execute(run, s, r);
+    FinishAsTheNextRunWould(run, r);
     Collect(run, r, {"FILLER"});
     ASSERT_FALSE(r.hung);
     EXPECT_TRUE(r.windowsClosed);
@@ -543,13 +561,72 @@ TEST_P(FaultInjection, ARealFullDiskAtEveryStage) {
     } else {
       EXPECT_EQ(r.exitCode, 255);
       EXPECT_EQ(r.codeLine.substr(0, 15), "Error code=101.");
-      EXPECT_EQ(JudgeAll(r.files, before, clean.files, s), "");
+      EXPECT_EQ(JudgeAll(WithoutLostEditsLine(r.files, before, 101), before, clean.files, s), "");
       ++tally[{"full disk (real)", NameOf(Outcome::ErrorReport)}];
     }
     if (::testing::Test::HasFailure()) return;
   }
   EXPECT_TRUE(completed) << "no run had room enough";
   Print(s.name + ", real full disk", tally);
+}
+
+// A reset and the empire editor's save killed outright (no destructor, no handler runs)
+// at every call of the run, then the next run: the files that change together are all
+// old or all new, never a mix, and each file is whole. Before the next run, an unfinished
+// change is there to be named.
+TEST(KilledRuns, AResetAndTheEmpireEditorsSaveAreAllOrNothingAtEveryStep) {
+  const struct {
+    Scenario scenario;
+    std::set<std::string> together;
+  } runs[] = {
+      {ResetWithEdits(), {"EMPIRES.QN", "GAMESET.QN", "EVENTS.QN", "EVENTS2.QN", "MESSAGES.QN", "REPORTS.QN"}},
+      {EmpireEditorWithDeletion(), {"EMPIRES.QN", "GAMESET.QN"}},
+  };
+  for (const auto& [s, together] : runs) {
+    SCOPED_TRACE(s.name);
+    const RunResult clean = RunScenario(s);
+    ASSERT_EQ(clean.exitCode, s.exitCode);
+    ASSERT_FALSE(clean.finishedChange);
+    int finished = 0;
+    for (std::size_t kill = 0; kill < clean.calls.size(); ++kill) {
+      SCOPED_TRACE("killed at call " + std::to_string(kill + 1) + " of " + std::to_string(clean.calls.size()) + ": " +
+                   Describe(clean.calls[kill]));
+      ProgramRun run;
+      Prepare(run, s);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        std::size_t calls = 0;
+        run.app.game.files.inject = [&](FileOp, std::string_view) {
+          if (calls++ == kill) ::_exit(9);
+          return 0;
+        };
+        RunResult r;
+        (void)Execute(run, s, r);
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+      const bool noted = dosfs::FindUnfinishedChange(dosfs::OpenGameDir(run.dir.path())).found;
+      RunResult r;
+      FinishAsTheNextRunWould(run, r);
+      EXPECT_EQ(r.finishedChange, noted);
+      finished += noted ? 1 : 0;
+      Collect(run, r);
+      // Staged copies of a run killed before its note are no part of the game: the next
+      // rewrite of their file removes them once they are stale.
+      std::erase_if(r.files, [](const auto& file) { return dosfs::IsTemporaryName(file.first); });
+      EXPECT_EQ(JudgeAll(r.files, s.files, clean.files, s), "");
+      bool allOld = true, allNew = true;
+      for (const std::string& name : together) {
+        allOld = allOld && Find(r.files, name) == Find(s.files, name);
+        allNew = allNew && Find(r.files, name) == Find(clean.files, name);
+      }
+      EXPECT_TRUE(allOld || allNew) << "the game is neither the old one nor the new one";
+      if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(finished, 0) << "no kill fell within the change";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(WholeRuns, FaultInjection,

@@ -154,8 +154,11 @@ TEST_F(SharedDirTest, AFullDiskNeverEmptiesAFile) {
 
 // A reset by the sysop in a folder only root may write: every file is rewritten in
 // place in the reset's order; the old event, message and report files cannot be erased
-// there and stay, but EVENTS.QN holds only the new game's first event.
+// there and stay, but EVENTS.QN holds only the new game's first event. The game lock's
+// folder is there, as the door (or root) made it; the sysop can lock it, if not write a note.
 TEST_F(SharedDirTest, AResetInAReadOnlyFolderRewritesItsFilesInPlace) {
+  std::filesystem::create_directory(dir / "KVDOOR.LCK");
+  Own(dir / "KVDOOR.LCK", 0, 0, 0755);
   Own(dir.path(), 0, 0, 0755);
   const std::map<std::string, Bytes> old = {{"QN6REG.DAT", ex::DefaultNamesFile()}, {"EMPIRES.QN", Bytes(28350, 1)},
                                             {"GAMESET.QN", Bytes(690, 2)},          {"EVENTS.QN", Bytes(285 * 3, 3)},
