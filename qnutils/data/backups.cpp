@@ -183,35 +183,37 @@ std::string MakeBackup(DosFiles& files, const DateTime& now, std::string_view wh
     RaiseFileError(dos::kAccessDenied, kBackupFolder,
                    backups.problem + "; the " + std::string(what) + " was stopped before it changed anything");
   }
-  // A folder of its own, under a name no earlier backup has.
-  std::string name = NameFor(now);
-  std::optional<dosfs::SubFolder> folder;
-  for (int n = 1; n < 100 && !folder; ++n) {
-    char suffix[8] = "";
-    if (n > 1) std::snprintf(suffix, sizeof suffix, "-%02d", n);
-    struct stat st {};
-    if (dosfs::StatEntry(backups.fd.get(), NameFor(now) + suffix, st) == 0) continue;
-    name = NameFor(now) + suffix;
-    folder.emplace(dosfs::OpenSubFolder(backups.fd.get(), name, true, game));
+  // A folder of its own, under a name that sorts after every backup of the same second
+  // (never one that was there and has gone: it would sort before the others).
+  const std::string base = NameFor(now);
+  int n = 1;
+  for (const std::string& e : dosfs::FolderEntries(backups.fd.get())) {
+    if (e == base) n = std::max(n, 2);
+    if (e.size() == base.size() + 3 && e.starts_with(base + "-") && IsBackupName(e))
+      n = std::max(n, std::atoi(e.c_str() + base.size() + 1) + 1);
   }
+  char suffix[8] = "";
+  if (n > 1) std::snprintf(suffix, sizeof suffix, "-%02d", std::min(n, 99));
+  const std::string name = base + suffix;
   const std::string where = std::string(kBackupFolder) + "/" + name;
-  if (!folder || !folder->fd.valid()) BackupFailed(folder ? folder->error : EEXIST, where, what);
+  const dosfs::SubFolder made = dosfs::OpenSubFolder(backups.fd.get(), name, true, game);
+  if (!made.fd.valid()) BackupFailed(made.error != 0 ? made.error : EEXIST, where, what);
   for (std::size_t i = 0; i < b.files.size(); ++i) {
     if (!b.files[i].present) continue;
-    if (const int err = dosfs::WriteNewFile(folder->fd.get(), b.files[i].name, contents[i]); err != 0) {
+    if (const int err = dosfs::WriteNewFile(made.fd.get(), b.files[i].name, contents[i]); err != 0) {
       (void)dosfs::RemoveFolder(backups.fd.get(), name);
       BackupFailed(err, where, what);
     }
   }
   // The list last: a backup cut short has none and is never taken for whole.
   const std::string list = ListText(b);
-  if (const int err = dosfs::WriteNewFile(folder->fd.get(), kBackupList,
+  if (const int err = dosfs::WriteNewFile(made.fd.get(), kBackupList,
                                           std::span(reinterpret_cast<const uint8_t*>(list.data()), list.size()));
       err != 0) {
     (void)dosfs::RemoveFolder(backups.fd.get(), name);
     BackupFailed(err, where, what);
   }
-  dosfs::SyncFolder(folder->fd.get());
+  dosfs::SyncFolder(made.fd.get());
   dosfs::SyncFolder(backups.fd.get());
 
   // The oldest go, beyond the number kept.
