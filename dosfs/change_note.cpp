@@ -127,10 +127,13 @@ Failure ApplyChange(int game, const ChangeNote& note, const FileFaultSeam& fault
   for (const std::string& name : note.erased) {
     if (Ask(faults, Step::Erase, name) != 0) continue;
     const std::string entry = FindDosName(game, name);
-    struct stat st {};
-    if (::fstatat(game, entry.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    // A file without any write bit is read-only, as DOS's attribute was, and stays.
-    if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) continue;
+    // As DOS refused: a file without any write bit is read-only, as the attribute was, and
+    // stays, and so does anything but a regular file; a link is judged by where it leads.
+    const Target target = Resolve(entry, game);
+    if (target.error != 0) continue;
+    if (target.exists && (!S_ISREG(target.st.st_mode) || (target.st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)) {
+      continue;
+    }
     (void)::unlinkat(game, entry.c_str(), 0);
   }
   if (!note.erased.empty()) SyncFolder(game);

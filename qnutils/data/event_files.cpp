@@ -37,12 +37,13 @@ void BlankMessage(MessageRecord& m) {
 }
 
 void AddMessage(GameState& state, const MessageRecord& message) {
+  // From the open on: a run that finds no file and makes one must not empty another's.
+  const DosFiles::WriteLock lock(state.files);
   RecordFile file(state.files, kMessageFile, MessageRecord::kSize);
   file.OpenOrCreate();
-  file.Seek(file.RecordCount());
   MessageRecord copy = message;
   copy.Set(MessageRecord::kTimeStamp, state.currentGameDay);
-  file.Write(copy.span());
+  file.Append(copy.span());  // after whatever the game appended meanwhile, never over it
   file.Close();
 }
 

@@ -143,6 +143,8 @@ void SaveGameData(GameState& state) {
 }
 
 void LogError(DosFiles& files, std::string_view text) {
+  // Our runs take turns; another program's line, appended at the same moment, stays whole.
+  const DosFiles::WriteLock lock(files);
   TextFile log(files, kErrorLogFile);
   const int code = log.TryAppend();
   if (code == dos::kFileNotFound) {

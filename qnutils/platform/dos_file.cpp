@@ -115,13 +115,32 @@ int DosFiles::CheckWritable(std::string_view name) const {
   return 0;
 }
 
-int DosFiles::OpenReadWrite(std::string_view name, bool create, int& fd) const {
+int DosFiles::OpenReadWrite(std::string_view name, bool create, int& fd, bool append) const {
   if (const int err = Injected(create ? FileOp::Create : FileOp::Open, name)) return CodeOf(err, name);
   // Read and write access is asked for even when the caller only reads, so a read-only
   // file cannot be opened at all.
   if (const int code = CheckWritable(name)) return code;
-  fd = dosfs::OpenRegular(EntryOf(name), O_RDWR | (create ? O_CREAT | O_TRUNC : 0), 0666, FolderFd());
+  const int flags = append ? O_RDWR | O_APPEND | (create ? O_CREAT : 0) : O_RDWR | (create ? O_CREAT | O_TRUNC : 0);
+  fd = dosfs::OpenRegular(EntryOf(name), flags, 0666, FolderFd());
   return fd < 0 ? CodeOf(errno, name) : 0;
+}
+
+bool DosFiles::AppendAll(int fd, const uint8_t* buf, std::size_t size) {
+  const off_t start = ::lseek(fd, 0, SEEK_END);
+  std::size_t done = 0;
+  errno = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd, buf + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  if (done == size) return true;
+  struct stat st {};
+  if (start >= 0 && ::fstat(fd, &st) == 0 && st.st_size == start + static_cast<off_t>(done)) {
+    (void)::ftruncate(fd, start);
+  }
+  return false;
 }
 
 std::size_t DosFiles::ReadAt(int fd, uint8_t* buf, std::size_t size, int64_t pos) {
@@ -244,6 +263,24 @@ void RecordFile::Write(std::span<const uint8_t> record, std::source_location whe
     RaiseFileError(dos::kDiskWriteError, name_, where);
   }
   bytePos_ += static_cast<int64_t>(recordSize_);
+}
+
+void RecordFile::Append(std::span<const uint8_t> record, std::source_location where) {
+  RequireOpen(where);
+  if (record.size() != recordSize_) throw std::invalid_argument("record buffer of the wrong size");
+  const DosFiles::WriteLock lock(files_, where);
+  if (files_.Injected(FileOp::Write, name_) != 0) RaiseFileError(dos::kDiskWriteError, name_, where);
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) RaiseFileError(dos::kDiskReadError, name_, where);
+  const auto size = static_cast<int64_t>(st.st_size);
+  const auto whole = size - size % static_cast<int64_t>(recordSize_);
+  if (whole != size && ::ftruncate(fd_, static_cast<off_t>(whole)) != 0) RaiseFileError(dos::kDiskWriteError, name_, where);
+  const int status = ::fcntl(fd_, F_GETFL);
+  if (status == -1 || ::fcntl(fd_, F_SETFL, status | O_APPEND) == -1) RaiseFileError(dos::kDiskWriteError, name_, where);
+  const bool written = DosFiles::AppendAll(fd_, record.data(), recordSize_);
+  (void)::fcntl(fd_, F_SETFL, status);
+  if (!written) RaiseFileError(dos::kDiskWriteError, name_, where);
+  bytePos_ = ::lseek(fd_, 0, SEEK_END);
 }
 
 void RecordFile::Seek(int32_t record, std::source_location where) {

@@ -148,8 +148,14 @@ class DosFiles {
   // DOS's read-only attribute was; a directory is access denied.
   int CheckWritable(std::string_view name) const;
   // Opens `name` for reading and writing (creating or emptying it when `create`), the
-  // way DOS does: returns 0 and the descriptor in `fd`, or the DOS code.
-  int OpenReadWrite(std::string_view name, bool create, int& fd) const;
+  // way DOS does: returns 0 and the descriptor in `fd`, or the DOS code. With `append`,
+  // every write goes to the end of the file (O_APPEND), and `create` empties nothing.
+  int OpenReadWrite(std::string_view name, bool create, int& fd, bool append = false) const;
+  // Appends the whole buffer to the file open on `fd` with O_APPEND, in one write where
+  // the system allows it, so that a record of another program appended at the same
+  // moment stays whole beside it. On a failure the file loses what was written of it, as
+  // long as nothing was appended after it. True when it was all written.
+  static bool AppendAll(int fd, const uint8_t* buf, std::size_t size);
   // Move a whole buffer at a byte offset; the result is the bytes moved before the end
   // of the file or a failure.
   static std::size_t ReadAt(int fd, uint8_t* buf, std::size_t size, int64_t pos);
@@ -210,6 +216,11 @@ class RecordFile {
   // record count appends.
   void Write(std::span<const uint8_t> record, std::source_location where = std::source_location::current());
   // A position past the end is no error until a read.
+  // Adds a record at the end of the file, under the writers' lock, in one write with
+  // O_APPEND: records other programs append at the same time are neither overwritten nor
+  // mixed with it. A partial last record is cut first, as Write at the record count
+  // overwrites it.
+  void Append(std::span<const uint8_t> record, std::source_location where = std::source_location::current());
   void Seek(int32_t record, std::source_location where = std::source_location::current());
   int32_t Position(std::source_location where = std::source_location::current()) const;
   // Whole records only: a partial record at the end is not counted.

@@ -26,8 +26,8 @@ int TextFile::OpenFd(bool create) {
     fd_ = -1;
   }
   buffer_.clear();
-  end_ = 0;
-  return files_.OpenReadWrite(name_, create, fd_);
+  // Every write goes to the end, wherever another program's line just ended.
+  return files_.OpenReadWrite(name_, create, fd_, true);
 }
 
 int TextFile::TryAppend() {
@@ -46,11 +46,10 @@ int TextFile::TryAppend() {
   if (files_.Injected(FileOp::Read, name_) != 0 || DosFiles::ReadAt(fd_, tail, tailSize, tailStart) != tailSize) {
     return failed(dos::kDiskReadError);
   }
-  end_ = size;
   const uint8_t* mark = std::find(tail, tail + tailSize, kCtrlZ);
   if (mark != tail + tailSize) {
-    end_ = tailStart + (mark - tail);
-    if (files_.Injected(FileOp::Truncate, name_) != 0 || ::ftruncate(fd_, static_cast<off_t>(end_)) != 0) {
+    const int64_t end = tailStart + (mark - tail);
+    if (files_.Injected(FileOp::Truncate, name_) != 0 || ::ftruncate(fd_, static_cast<off_t>(end)) != 0) {
       return failed(dos::kDiskWriteError);
     }
   }
@@ -72,9 +71,10 @@ void TextFile::Close(std::source_location where) {
   const int fd = fd_;
   fd_ = -1;
   const bool injected = files_.Injected(FileOp::Write, name_) != 0;
-  const bool written = !injected && DosFiles::WriteAt(fd, reinterpret_cast<const uint8_t*>(buffer_.data()),
-                                                      buffer_.size(), end_) == buffer_.size();
-  if (!written) (void)::ftruncate(fd, static_cast<off_t>(end_));  // no half line is left at the end
+  // One write: a line another program appends at the same moment stays whole beside it,
+  // and no half line of ours is left at the end.
+  const bool written =
+      !injected && DosFiles::AppendAll(fd, reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size());
   buffer_.clear();
   // A file system may report a failed write only when the file is closed.
   const bool closed = (::close(fd) == 0 || errno == EINTR) && files_.Injected(FileOp::Close, name_) == 0;

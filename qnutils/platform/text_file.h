@@ -1,5 +1,6 @@
 // Text files the DOS way: lines ended by CR LF, appended at the end of the file after
-// cutting a trailing end-of-file mark (Ctrl-Z) that an editor may have left there.
+// cutting a trailing end-of-file mark (Ctrl-Z) that an editor may have left there. Every
+// write goes to the end of the file (O_APPEND), the whole text of a Close in one write.
 #pragma once
 
 #include <source_location>
@@ -22,7 +23,8 @@ class TextFile {
   // to everything that reads the file as text. Returns 0 or the DOS code (2 when the file
   // does not exist; the caller then creates it).
   int TryAppend();
-  // Creates the file, or empties an existing one, for writing.
+  // Creates the file for writing at its end; one made by another program in the meantime
+  // is kept.
   void Create(std::source_location where = std::source_location::current());
   // The text and CR LF. Text is buffered until Close.
   void WriteLine(std::string_view text, std::source_location where = std::source_location::current());
@@ -35,7 +37,6 @@ class TextFile {
   DosFiles& files_;
   std::string name_;
   int fd_ = -1;
-  int64_t end_ = 0;  // where the buffered text goes
   std::string buffer_;
 };
 

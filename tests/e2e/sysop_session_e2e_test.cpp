@@ -399,8 +399,11 @@ C-Carol-Cathay
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(t.dir())) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
-  EXPECT_EQ(left, (std::vector<std::string>{"EMPIRES.QN", "EVENTS.QN", "GAMESET.QN", "MESSAGES.QN", "QN6REG.DAT",
-                                            "REPORTS.QN", "exit.txt", "qn.pid", "stty.txt", "tmux.sock"}));
+  // The game lock's folder, made when the first writing tool opened, stays; no note of an
+  // unfinished change, no temporary file is left.
+  EXPECT_EQ(left, (std::vector<std::string>{"EMPIRES.QN", "EVENTS.QN", "GAMESET.QN", "KVDOOR.LCK", "MESSAGES.QN",
+                                            "QN6REG.DAT", "REPORTS.QN", "exit.txt", "qn.pid", "stty.txt", "tmux.sock"}));
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(t.dir()) / "KVDOOR.LCK"));  // its holder's note went with it
 }
 
 }  // namespace

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/command_line.h"
 #include "data/game_data.h"
 #include "dosfs/change_note.h"
 #include "dosfs/temporary.h"
@@ -608,6 +609,15 @@ TEST(KilledRuns, AResetAndTheEmpireEditorsSaveAreAllOrNothingAtEveryStep) {
       ::waitpid(pid, &status, 0);
       ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
       const bool noted = dosfs::FindUnfinishedChange(dosfs::OpenGameDir(run.dir.path())).found;
+      // `check`, before the next run, names it.
+      std::ostringstream checkOut, checkErr;
+      const int checked = RunCommandLine({"-C", run.dir.path().string(), "check"}, CommandOutput{checkOut, checkErr},
+                                         [](const std::filesystem::path&) { return -1; });
+      const bool named = checkOut.str().find("QNCHANGE.JNL: an unfinished change of ") != std::string::npos;
+      EXPECT_EQ(named, noted) << checkOut.str();
+      if (noted) {
+        EXPECT_EQ(checked, 1);
+      }
       RunResult r;
       FinishAsTheNextRunWould(run, r);
       EXPECT_EQ(r.finishedChange, noted);

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <vector>
 
 #include "data_test_support.h"
 #include "data/real48.h"
 #include "data/names_record.h"
 #include "data/new_game.h"
+#include "dosfs/game_lock.h"
 #include "platform/headless_terminal.h"
 #include "platform/machine.h"
 #include "platform/snapshot.h"
@@ -174,6 +181,47 @@ TEST(ShellFailures, NamesFileFailuresReachTheErrorReport) {
     EXPECT_EQ(app.kit.TopWindow, nullptr);
     EXPECT_EQ(term.keysLeft(), 0u);
   }
+}
+
+// While a caller is in the game, no writing tool opens: the status line says who has the
+// game, the main menu stays and the sysop can still quit. Nothing is written.
+TEST(ShellGameLock, AWritingToolIsNotOpenedWhileACallerIsInTheGame) {
+  TempDir dir;
+  HeadlessTerminal term;
+  Machine m{term, 3, FixedClock};
+  App app{m, DosFiles(dir.path())};
+  DefaultNamesRecord(app.game.names);
+  CreateNewGame(app.game);
+  const auto before = testing_support::ReadBytes(dir.path() / "EMPIRES.QN");
+  dosfs::GameHolder jane;
+  jane.kind = dosfs::GameHolder::Kind::Caller;
+  jane.name = "Jane Doe";
+  jane.node = "2";
+  jane.since = static_cast<int64_t>(std::time(nullptr));
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t caller = ::fork();
+  if (caller == 0) {
+    dosfs::LockWait once;
+    once.limit = std::chrono::milliseconds(0);
+    const dosfs::GameLock lock = dosfs::GameLock::Take(dosfs::OpenGameDir(dir.path()), jane, once);
+    (void)!::write(ready[1], lock.held() ? "y" : "n", 1);
+    for (;;) ::pause();
+  }
+  char held = 0;
+  ASSERT_EQ(::read(ready[0], &held, 1), 1);
+  ASSERT_EQ(held, 'y');
+  // Each tool in turn (the reset would ask "Reset Quenlor 6?" and take the 'y'), then Quit.
+  term.Press({keys::Enter, keys::Char('y'), keys::Down, keys::Enter, keys::Down, keys::Down, keys::Enter});
+  EXPECT_THROW(MainProgram(app), ScriptExhausted);
+  const std::string status = RowText(term.lastFrame().cells.data(), 25);
+  // The menu is still the sysop's: Quit ends the program.
+  term.Press({keys::Down, keys::Down, keys::Down, keys::Enter});
+  EXPECT_EQ(RunProgram(m, [&] { MainProgram(app); }), 0);
+  ::kill(caller, SIGKILL);
+  ::waitpid(caller, nullptr, 0);
+  EXPECT_EQ(status.substr(0, 60), (" " + jane.Describe() + std::string(60, ' ')).substr(0, 60));
+  EXPECT_EQ(testing_support::ReadBytes(dir.path() / "EMPIRES.QN"), before);
 }
 
 }  // namespace
