@@ -8,6 +8,7 @@
 #include "data/change_log.h"
 #include "data/names_record.h"
 #include "data/new_game.h"
+#include "ui/lock_wait.h"
 #include "ui/menu.h"
 #include "ui/yes_no.h"
 
@@ -39,21 +40,20 @@ void RunGameReset(App& app) {
   con.Write(answer);
   con.WriteLn();
 
+  std::string backup;
   if (answer == 'Y') {
     bool resetFlag = false;
     // The settings editor starts from the file: unsaved edits of this run are dropped.
     LoadOrCreateNames(app.game);
     RunSettingsEditor(app, resetFlag);
     if (resetFlag) {
-      const std::string backup = ResetWithBackup(app.game, "reset");  // a log it could not write stops nothing
+      backup = ResetWithBackup(app.game, "reset");  // a log it could not write stops nothing
       con.WriteLn("Quenlor 6 has been reset!");
-      if (!backup.empty()) {
-        con.Write("The old game is in ");
-        con.WriteLn(backup);
-      }
     }
   }
   window.Done();
+  // The reset window is gone at once: where the old game went stays on the status line.
+  if (!backup.empty()) ShowOnStatusLine(con, " The old game is in " + backup);
 }
 
 }  // namespace qn
