@@ -413,7 +413,8 @@ C-Carol-Cathay
   EXPECT_EQ(backups, 1u);
   const Bytes log = FileBytes(t, "CHANGES.LOG");
   const std::string text(log.begin(), log.end());
-  for (const char* tool : {" reset: new game (the old game kept in BACKUPS/", " names editor: ", " empire editor: "})
+  for (const char* tool :
+       {" reset: new game (the old game kept in BACKUPS/", " names editor: ", " empire editor: ", " player deleted: "})
     EXPECT_NE(text.find(tool), std::string::npos) << tool << " in\n" << text;
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(t.dir()) / "KVDOOR.LCK"));  // its holder's note went with it
 }
