@@ -108,6 +108,11 @@ TEST(Backups, ABackupWithAFileMissingIsRefusedAndNamedByCheck) {
   EXPECT_EQ(check.exitCode, 1);
   EXPECT_EQ(check.out, "BACKUPS/19960301-060000: not whole (EMPIRES.QN missing); restore refuses it\n");
   EXPECT_NE(game.Run({"backups"}).out.find("NOT WHOLE: EMPIRES.QN missing"), std::string::npos);
+  // A backup that takes unusual room (a file its list does not name, here) is named too.
+  game.Write("BACKUPS/19960301-060000/EXTRA.BIN", Bytes(2 << 20, 1));
+  const Result big = game.Run({"check"});
+  EXPECT_NE(big.out.find("BACKUPS/19960301-060000: takes "), std::string::npos) << big.out;
+  EXPECT_NE(big.out.find("files its list does not name: EXTRA.BIN\n"), std::string::npos) << big.out;
   EXPECT_EQ(game.Run({"restore", "../BACKUPS"}).exitCode, 2);
   EXPECT_EQ(game.Run({"restore", "19990101-000000"}).exitCode, 1);
 }
