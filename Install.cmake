@@ -56,6 +56,23 @@ add_custom_command(
   VERBATIM)
 add_custom_target(package_docs ALL DEPENDS ${QN_CHANGELOG_GZ})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/copyright DESTINATION ${QN_DOC_DIR})
+# The sysop's guides, where a sysop of an installed system looks (zless reads them): the
+# README and the BBS guide, compressed as Debian keeps a document of more than a few
+# kilobytes. KVDOOR's setup files carry their own README beside them.
+set(QN_GUIDES_GZ)
+foreach(guide README.md docs/bbs.md)
+  get_filename_component(name ${guide} NAME)
+  set(gz ${PROJECT_BINARY_DIR}/guides/${name}.gz)
+  add_custom_command(
+    OUTPUT ${gz}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/${guide} ${PROJECT_BINARY_DIR}/guides/${name}
+    COMMAND ${GZIP_PROGRAM} -9nf ${PROJECT_BINARY_DIR}/guides/${name}
+    DEPENDS ${PROJECT_SOURCE_DIR}/${guide}
+    VERBATIM)
+  list(APPEND QN_GUIDES_GZ ${gz})
+endforeach()
+add_custom_target(guides ALL DEPENDS ${QN_GUIDES_GZ})
+install(FILES ${QN_GUIDES_GZ} DESTINATION ${QN_DOC_DIR})
 install(FILES ${QN_CHANGELOG_GZ} DESTINATION ${QN_DOC_DIR} COMPONENT debian EXCLUDE_FROM_ALL)
 # The one lintian tag that cannot apply to a package built outside Debian, with the reason.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/deb/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides

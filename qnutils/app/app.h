@@ -16,6 +16,7 @@ struct App {
   explicit App(Machine& machine, DosFiles gameDir = DosFiles("."))
       : m(machine), list(StartListUnit(machine)), kit(machine), game(std::move(gameDir)) {
     StartGameClock(game, m.clock());
+    game.clock = m.clock;
     WaitForLocksOnStatusLine(kit, game.files);
   }
 

@@ -15,6 +15,8 @@
 #include "cli/game_hold.h"
 #include "config/names_table.h"
 #include "config/settings_table.h"
+#include "data/backups.h"
+#include "data/change_log.h"
 #include "data/empire_record.h"
 #include "data/event_files.h"
 #include "data/game_data.h"
@@ -202,7 +204,7 @@ void CheckEmpires(Checker& k, const EmpireBlock& block, int64_t) {
 // The files the programs write, which every member of a shared game directory's group
 // must be able to read and write.
 constexpr const char* kWrittenFiles[] = {kNamesFile,   kSettingsFile, kEmpireFile,    kEventFile,    kEvents2File,
-                                         kMessageFile, kReportFile,   kErrorLogFile, "DOORFILE.KV"};
+                                         kMessageFile, kReportFile,   kErrorLogFile, "DOORFILE.KV", kChangeLogFile};
 
 // A temporary of one of the files the programs write (NAME.<20 digits>.tmp): only those
 // are leftovers of a run; anything else of that form is some other program's business.
@@ -318,6 +320,7 @@ int CheckCommand(Command& c) {
                [&] { return "report " + std::to_string(n) + ", line " + std::to_string(line); });
     }
   });
+  for (const auto& [where, what] : BackupProblems(files)) k.Report(where, what);
   return k.reported() == 0 ? kCommandOk : kCommandFailed;
 }
 

@@ -8,6 +8,8 @@
 #include "cli/commands.h"
 #include "cli/deferred_signals.h"
 #include "cli/version.h"
+#include "data/change_log.h"
+#include "platform/environment_number.h"
 #include "platform/runtime.h"
 #include "ui/exit_handling.h"
 
@@ -32,21 +34,25 @@ struct Subcommand {
   "SECONDS waits up to that long for the game to be free. It first finishes a change that a\n" \
   "run cut short left (QNCHANGE.JNL).\n"
 
-constexpr std::array<Subcommand, 7> kSubcommands = {{
-    {"reset", ResetCommand, "reset --yes [--set KEY=VALUE ...] [--wait SECONDS]",
+constexpr std::array<Subcommand, 10> kSubcommands = {{
+    {"reset", ResetCommand, "reset --yes [--set KEY=VALUE ...] [--wait SECONDS] [-v]",
      "Starts a new game as \"Reset Quenlor 6\" does: QN6REG.DAT is read again, the settings and\n"
      "names given with --set are changed under the editors' checks, and a fresh EMPIRES.QN,\n"
      "GAMESET.QN and EVENTS.QN are written; EVENTS2.QN, REPORTS.QN and MESSAGES.QN are erased,\n"
      "all or nothing: a reset killed half-way is finished by the next run that writes.\n"
+     "First the old game goes into a backup in BACKUPS (QNUTILS_BACKUPS=N keeps the last N,\n"
+     "7 by default, 0 none); a backup that cannot be made stops the reset before any change.\n"
      "Without --yes nothing is done. A value out of range is a usage error and nothing is written.\n"
+     "Prints nothing when it succeeds; with -v it says so and names the backup.\n"
      QN_GAME_LOCK_HELP,
      DescribeKeys, true, true},
     {"settings", SettingsCommand, "settings",
      "Prints the seven settings and the names of QN6REG.DAT as KEY=VALUE lines (names in UTF-8).\n"},
-    {"set", SetCommand, "set KEY=VALUE ... [--wait SECONDS]",
+    {"set", SetCommand, "set KEY=VALUE ... [--wait SECONDS] [-v]",
      "Changes settings and names of QN6REG.DAT under the editors' checks (settings 1 to their\n"
      "limit, names cut to their capacity) and saves the file once. The transport name is shown\n"
-     "by `settings` but, as in the names editor, not changed.\n"
+     "by `settings` but, as in the names editor, not changed. Prints nothing when it succeeds;\n"
+     "with -v each change as KEY: OLD -> NEW.\n"
      QN_GAME_LOCK_HELP,
      DescribeKeys, true, true},
     {"empires", EmpiresCommand, "empires [--wide | --json]",
@@ -66,7 +72,8 @@ constexpr std::array<Subcommand, 7> kSubcommands = {{
      nullptr, true},
     {"check", CheckCommand, "check",
      "Reads every game file and prints one line for each thing the game or QNUTILS would trip\n"
-     "over; exit code 1 when anything was found. Writes nothing.\n"},
+     "over, backups that are not whole or take unusual room among them; exit code 1 when\n"
+     "anything was found. Writes nothing.\n"},
     {"hold", HoldCommand, "hold [--wait SECONDS] -- COMMAND [ARG...]",
      "Runs COMMAND with the game lock held and exits with its exit code (128 + N after signal N;\n"
      "127 when it cannot be started). QNUTILS and KVDOOR runs that COMMAND starts use the lock\n"
@@ -77,6 +84,24 @@ constexpr std::array<Subcommand, 7> kSubcommands = {{
      "It first finishes a change that a run cut short left (QNCHANGE.JNL): `qnutils hold -- true`\n"
      "does only that.\n",
      nullptr, false, true},
+    {"backups", BackupsCommand, "backups",
+     "Lists the backups in BACKUPS, oldest first: name, when it was made, the players then,\n"
+     "its size, before what and by whom it was made, and NOT WHOLE with what is missing when\n"
+     "a file of its list is not there as listed.\n"},
+    {"restore", RestoreCommand, "restore NAME [--wait SECONDS] [-v]",
+     "Puts the game of the backup NAME (see backups) back in place of the game: first the game\n"
+     "as it is goes into a backup of its own, then every file of the backup is put back and the\n"
+     "files the game did not have then are erased. A backup that is not whole is refused,\n"
+     "naming what is missing, and nothing is changed. Prints nothing when it succeeds; with -v\n"
+     "it says where the game before it went.\n"
+     QN_GAME_LOCK_HELP,
+     nullptr, true, true},
+    {"log", LogCommand, "log [--since DATE]",
+     "Prints the change log, CHANGES.LOG: one line for each change QNUTILS made to the game\n"
+     "(editors, set, reset, restore, hold), with date, time and zone, the account, the tool, and the\n"
+     "value before and after. --since DATE (YYYY-MM-DD, HH:MM after it where wanted) leaves\n"
+     "out the lines before it. The log keeps QNUTILS_LOG_DAYS days (365 by default) and\n"
+     "about a megabyte at most.\n"},
 }};
 
 #undef QN_GAME_LOCK_HELP
@@ -84,6 +109,8 @@ constexpr std::array<Subcommand, 7> kSubcommands = {{
 constexpr std::string_view kCommonOptions =
     "Options of every subcommand:\n"
     "  -C DIR    work on the game directory DIR instead of the current directory\n"
+    "  -v        say what was done (a command that changes the game says nothing when it\n"
+    "            succeeds, for timed events)\n"
     "  --help    show this help\n"
     "Exit codes: 0 done, 1 failed (a message on standard error), 2 usage error.\n";
 
@@ -122,14 +149,7 @@ int TakeWaitOption(Command& c) {
 }  // namespace
 
 std::chrono::milliseconds LockWaitLimit(const char* setting) {
-  constexpr std::chrono::milliseconds kDefault{10000};
-  if (setting == nullptr || *setting == '\0') return kDefault;
-  int seconds = 0;
-  for (const char* p = setting; *p != '\0'; ++p) {
-    if (*p < '0' || *p > '9' || seconds > 3600) return kDefault;
-    seconds = seconds * 10 + (*p - '0');
-  }
-  return seconds > 3600 ? kDefault : std::chrono::milliseconds(seconds * 1000);
+  return std::chrono::milliseconds(EnvironmentNumber(setting, 3600).value_or(10) * 1000);
 }
 
 int Command::Usage(std::string_view message) const {
@@ -140,6 +160,14 @@ int Command::Usage(std::string_view message) const {
 int Command::Fail(std::string_view message) const {
   err << (name.empty() ? "qnutils: " : "qnutils " + name + ": ") << message << "\n";
   return kCommandFailed;
+}
+
+int Command::LogFailure(int code) const {
+  if (code != 0) {
+    err << "qnutils " << name << ": done, but its line in the change log " << kChangeLogFile
+        << " could not be written (error " << code << ")\n";
+  }
+  return kCommandOk;
 }
 
 int RunCommandLine(const std::vector<std::string>& args, const CommandOutput& output,
@@ -162,6 +190,8 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandOutput& ou
       c.dir = args[++i];
     } else if (a == "--help" || a == "-h") {
       help = true;
+    } else if (a == "-v") {
+      c.verbose = true;
     } else if (a == "--version" && c.name.empty()) {
       out << "qnutils " << kVersion << "\n";
       return kCommandOk;

@@ -24,6 +24,9 @@ struct Command {
   std::ostream& err;
   ClockSource clock;
   bool outIsTerminal = false;  // see CommandOutput
+  // -v: a command that changes the game says what it did. Without it a success prints
+  // nothing on standard output, so a timed event that succeeds mails nobody.
+  bool verbose = false;
   // How a writer waits for the game directory's lock: says so on `err`, gives up after
   // its limit, or at once when a signal came.
   dosfs::LockWait lockWait = {};
@@ -43,6 +46,10 @@ struct Command {
   int Usage(std::string_view message) const;
   // A failure: one message, exit code 1.
   int Fail(std::string_view message) const;
+  // The end of a change that was made: exit code 0, with one line on `err` when its
+  // change log line could not be written (LogChanges gave `code`), so that a timed job's
+  // missing record is noticed. The change itself is made: no failure is reported.
+  int LogFailure(int code) const;
 };
 
 // How long a writer waits for the game directory's lock: QNUTILS_LOCK_WAIT seconds
@@ -55,6 +62,9 @@ int SetCommand(Command& c);
 int CheckCommand(Command& c);
 int EmpiresCommand(Command& c);
 int BulletinCommand(Command& c);
+int BackupsCommand(Command& c);
+int RestoreCommand(Command& c);
+int LogCommand(Command& c);
 int HoldCommand(Command& c);
 
 }  // namespace qn

@@ -11,6 +11,7 @@
 
 #include "cli/commands.h"
 #include "cli/game_hold.h"
+#include "data/change_log.h"
 
 namespace qn {
 
@@ -47,8 +48,15 @@ int HoldCommand(Command& c) {
     if (errno != EINTR) return c.Fail(std::string("lost ") + command.front() + ": " + std::strerror(errno));
   }
   // The lock is given back once the command has ended, not before.
-  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : kCommandFailed;
+  const int code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : kCommandFailed;
+  // Who held the game for what: the command's own changes are logged by it, where it is
+  // QNUTILS; a script's are not, so its run is.
+  std::string ran;
+  for (const std::string& arg : command) ran += (ran.empty() ? "" : " ") + LoggedText(arg);
+  DosFiles files = c.GameFiles();
+  const int logCode = LogChange(files, c.clock(), "hold", "ran " + ran + " (exit code " + std::to_string(code) + ")");
+  if (logCode != 0) (void)c.LogFailure(logCode);
+  return code;
 }
 
 }  // namespace qn

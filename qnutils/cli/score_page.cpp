@@ -138,13 +138,16 @@ std::string Footer(const DateTime& made) {
                                                           "May",     "June",     "July",      "August",
                                                           "September", "October", "November", "December"};
   const char* month = made.month >= 1 && made.month <= 12 ? kMonths[made.month - 1] : "?";
-  char buf[200];
+  // The page is read wherever the web site is: the time says its zone.
+  const std::string zone = IsoZone(made);
+  const std::string shownZone = zone.empty() ? "" : zone == "Z" ? " UTC" : " UTC" + zone;
+  char buf[240];
   std::snprintf(buf, sizeof buf,
-                "<footer>Made <time datetime=\"%04u-%02u-%02uT%02u:%02u:%02u\">%u %s %u, %02u:%02u</time> by "
+                "<footer>Made <time datetime=\"%04u-%02u-%02uT%02u:%02u:%02u%s\">%u %s %u, %02u:%02u%s</time> by "
                 "QNUTILS.</footer>\n",
                 unsigned{made.year}, unsigned{made.month}, unsigned{made.day}, unsigned{made.hour},
-                unsigned{made.minute}, unsigned{made.second}, unsigned{made.day}, month, unsigned{made.year},
-                unsigned{made.hour}, unsigned{made.minute});
+                unsigned{made.minute}, unsigned{made.second}, zone.c_str(), unsigned{made.day}, month,
+                unsigned{made.year}, unsigned{made.hour}, unsigned{made.minute}, shownZone.c_str());
   return buf;
 }
 

@@ -3,6 +3,8 @@
 #include "cli/commands.h"
 #include "cli/game_hold.h"
 #include "cli/game_files.h"
+#include "config/names_changes.h"
+#include "data/change_log.h"
 #include "data/game_state.h"
 #include "data/names_record.h"
 
@@ -38,7 +40,12 @@ int SetCommand(Command& c) {
   game.names = *names;
   for (const Assignment& change : changes) Apply(change, game.names);
   SaveNamesRecord(game);  // once, with every change
-  return kCommandOk;
+  const std::vector<std::string> changed = NamesChanges(*names, game.names);
+  if (c.verbose) {
+    for (const std::string& line : changed) c.out << line << '\n';
+    if (changed.empty()) c.out << "nothing changed\n";
+  }
+  return c.LogFailure(LogChanges(game.files, c.clock(), "set", changed));
 }
 
 }  // namespace qn

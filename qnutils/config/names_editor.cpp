@@ -3,7 +3,9 @@
 #include <array>
 #include <string_view>
 
+#include "config/names_changes.h"
 #include "config/names_table.h"
+#include "data/change_log.h"
 #include "data/names_record.h"
 #include "ui/line_input.h"
 #include "ui/menu.h"
@@ -71,7 +73,11 @@ void RunNamesEditor(App& app) {
     if (choice == kQuitAndSave || choice == kAbort) break;
   }
 
-  if (save) SaveNamesRecord(app.game);
+  if (save) {
+    const NamesRecord before = app.game.savedNames;
+    SaveNamesRecord(app.game);
+    (void)LogChanges(app.game.files, app.game.clock(), "names editor", NamesChanges(before, app.game.names));
+  }
   window.Done();
 }
 

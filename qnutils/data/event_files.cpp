@@ -47,7 +47,9 @@ void AddMessage(GameState& state, const MessageRecord& message) {
   file.Close();
 }
 
-void PostNotice(GameState& state, std::string_view text) {
+void PostNotice(GameState& state, std::string_view text) { AddMessage(state, NoticeRecord(state, text)); }
+
+MessageRecord NoticeRecord(const GameState& state, std::string_view text) {
   using M = MessageRecord;
   MessageRecord m;
   BlankMessage(m);
@@ -59,7 +61,7 @@ void PostNotice(GameState& state, std::string_view text) {
   m.Set(M::kOriginId, kNoticeOrigin);
   m.Set(M::kMessageKind, kNoticeKind);
   m.Set(M::kTimeStamp, state.currentGameDay);
-  AddMessage(state, m);
+  return m;
 }
 
 void BlankReport(ReportRecord& r, Real48 currentGameDay) {

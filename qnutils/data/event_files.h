@@ -64,6 +64,8 @@ void AddMessage(GameState& state, const MessageRecord& message);
 // Tells every player that the sysop changed something: the text (its first 80
 // characters) in line 1, "/S" in line 2, and every slot's player id.
 void PostNotice(GameState& state, std::string_view text);
+// That notice, made but not posted.
+MessageRecord NoticeRecord(const GameState& state, std::string_view text);
 
 // Owner 0, ten empty lines (their characters stay), stamped with the current game day.
 void BlankReport(ReportRecord& report, Real48 currentGameDay);

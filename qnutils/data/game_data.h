@@ -22,7 +22,11 @@ inline constexpr int kMissingFileExitCode = 1;
 // names the file and what to do about it.
 void LoadGameData(GameState& state, Console& console);
 
-// Rewrites EMPIRES.QN, then GAMESET.QN, from memory.
+// Rewrites EMPIRES.QN, then GAMESET.QN, from memory; then posts what the empire editor
+// noted since the load or the last save (state.unsaved): the deleted players' reports
+// blanked, the notices added to MESSAGES.QN, the changes logged. When the save fails, the
+// error says which empires' edits were not saved (also in ERRORS.LOG and the change
+// log), and none of their notices is posted.
 void SaveGameData(GameState& state);
 
 // Appends the text (at most 255 characters) as one line to ERRORS.LOG, creating it

@@ -51,10 +51,12 @@ void LoadOrCreateNames(GameState& state) {
   file.Open();
   file.Read(state.names.span());  // a file shorter than one record is error 100
   file.Close();
+  state.savedNames = state.names;
 }
 
 void SaveNamesRecord(GameState& state) {
   state.files.Replace(kNamesFile, state.names.span());
+  state.savedNames = state.names;
 }
 
 }  // namespace qn

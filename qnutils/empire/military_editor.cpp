@@ -37,8 +37,10 @@ void EditCount(App& app, EmpireRecord& empire, const CountRow& row, std::string_
   con.Write(" [Default = ");
   con.WriteNumber(empire.Get(row.count));
   con.Write("]: ");
+  const int32_t old = empire.Get(row.count);
   if (const auto n = NumberInput(LineInput(con))) empire.Set(row.count, *n);  // negative ones too
-  PostEditNotice(app.game, empire, notice);  // in every case
+  // A notice in every case.
+  NoteEdit(app.game, empire, notice, row.key, std::to_string(old), std::to_string(empire.Get(row.count)));
 }
 
 void RunCountEditor(App& app, EmpireRecord& empire, std::string_view title, std::string_view notice,

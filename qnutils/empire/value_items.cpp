@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "data/change_log.h"
 #include "empire/notices.h"
 #include "ui/line_input.h"
 #include "ui/number_input.h"
@@ -79,9 +80,12 @@ void RunValueItem(App& app, EmpireRecord& empire, const ValueItem& item) {
   con.WriteGlyphs(ValueText(empire, item.field));
   con.Write("]: ");
   const std::string line = LineInput(con);
+  const std::string old = ValueText(empire, item.field);
   std::visit([&](const auto& f) { StoreLine(empire, f, line, item.percent); }, item.field);
-  // Posted in every case: also for an empty, invalid or unchanged value.
-  PostEditNotice(app.game, empire, item.notice);
+  // A notice in every case: also for an empty, invalid or unchanged value.
+  const bool isName = std::holds_alternative<TextField>(item.field);
+  const auto shown = [&](const std::string& v) { return isName ? LoggedName(v) : v; };
+  NoteEdit(app.game, empire, item.notice, item.key, shown(old), shown(ValueText(empire, item.field)));
 }
 
 }  // namespace qn

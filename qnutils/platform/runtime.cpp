@@ -12,7 +12,7 @@ namespace {
 // the right file. A file that goes keeps its place as "". Headers are here too, since an
 // inline function raises with its own header's name. The hexadecimal number on each line
 // is the one the report shows (ModuleNumbers tests check all of this against the tree).
-constexpr std::array<std::string_view, 124> kModules = {
+constexpr std::array<std::string_view, 133> kModules = {
     /* 0001 */ "platform/runtime.cpp",
     /* 0002 */ "platform/console.cpp",
     /* 0003 */ "platform/video.cpp",
@@ -137,6 +137,15 @@ constexpr std::array<std::string_view, 124> kModules = {
     /* 007A */ "cli/game_hold.cpp",
     /* 007B */ "cli/game_hold.h",
     /* 007C */ "cli/hold_command.cpp",
+    /* 007D */ "data/change_log.cpp",
+    /* 007E */ "data/change_log.h",
+    /* 007F */ "data/backups.cpp",
+    /* 0080 */ "data/backups.h",
+    /* 0081 */ "cli/backup_commands.cpp",
+    /* 0082 */ "cli/log_command.cpp",
+    /* 0083 */ "config/names_changes.cpp",
+    /* 0084 */ "config/names_changes.h",
+    /* 0085 */ "platform/environment_number.h",
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "cli/command_line.h"
 #include "cli/commands.h"
+#include "data/backups.h"
 #include "platform/machine.h"
 #include "terminal/real_terminal.h"
 #include "app/app.h"
@@ -43,6 +44,7 @@ int RunInteractive(const std::filesystem::path& dir) {
     machine.runtime.exitProc = [&] { terminal->Restore(); };
     qn::App app(machine, qn::DosFiles(dir));
     app.game.files.lockWait.limit = qn::LockWaitLimit(std::getenv("QNUTILS_LOCK_WAIT"));
+    app.game.backupsToKeep = qn::BackupsToKeep(std::getenv("QNUTILS_BACKUPS"));
     code = qn::RunProgram(machine, [&] { qn::MainProgram(app); });
     endNote = machine.runtime.endNote;
   } catch (const qn::ProgramHalt& halt) {

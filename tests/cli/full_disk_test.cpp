@@ -26,10 +26,37 @@ TEST(FullDisk, SavingTheNamesNeedsNoRoom) {
   EXPECT_EQ(game.Read("QN6REG.DAT"), names);
 }
 
-// A reset over an old game on a full disk: the old messages and reports it erases anyway
-// make the room, and the new game is complete. With nothing to erase and no room for
-// the new EVENTS.QN it stops with error 101, every file as it was.
-TEST(FullDisk, AResetErasesTheOldGameFirst) {
+// A reset over an old game on a full disk: with backups kept, there is no room for the
+// backup, and the reset stops before it changes anything, saying so. With none kept
+// (QNUTILS_BACKUPS=0), the old messages and reports it erases anyway make the room, and
+// the new game is complete; with nothing to erase and no room for the new EVENTS.QN it
+// stops with error 101, every file as it was.
+TEST(FullDisk, ABackupThatFindsNoRoomStopsTheResetBeforeAnyChange) {
+  GameDir game;
+  SmallFileSystem disk(game.path(), 256 * 1024);
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small file system needs root";
+  ASSERT_EQ(game.Run({"reset", "--yes"}).exitCode, 0);
+  ASSERT_EQ(game.Run({"reset", "--yes"}).exitCode, 0);  // the first backup: BACKUPS is there
+  game.Write("MESSAGES.QN", Bytes(1731 * 20, 3));
+  disk.LeaveFree(0);
+  const auto before = game.Files();
+  const Result r = game.Run({"reset", "--yes"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("qnutils reset: BACKUPS/19960301-060000-02: no room for the backup of the game, so "
+                                "the reset was stopped before it changed anything (error 101)\n"))
+      << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_EQ(game.Files(), before);
+  // Nothing of the cut backup is left behind.
+  std::vector<std::string> backups;
+  for (const auto& e : std::filesystem::directory_iterator(game.path() / "BACKUPS"))
+    backups.push_back(e.path().filename().string());
+  EXPECT_EQ(backups, std::vector<std::string>{"19960301-060000"});
+}
+
+TEST(FullDisk, WithoutBackupsAResetErasesTheOldGameFirst) {
+  ::setenv("QNUTILS_BACKUPS", "0", 1);
   for (const bool oldGame : {true, false}) {
     SCOPED_TRACE(oldGame ? "an old game with messages and reports" : "no events, messages or reports");
     GameDir game;
@@ -52,7 +79,7 @@ TEST(FullDisk, AResetErasesTheOldGameFirst) {
     after.erase("FILLER");
     if (oldGame) {
       EXPECT_EQ(r.exitCode, 0) << r.err;
-      EXPECT_EQ(r.out, "Quenlor 6 has been reset!\n");
+      EXPECT_EQ(r.out, "");  // quiet on success, for timed events
       EXPECT_EQ(after.at("EVENTS.QN"), ex::NewEventsFile(5));
       EXPECT_EQ(after.at("EMPIRES.QN"), before.at("EMPIRES.QN"));  // the same new game, written in place
       EXPECT_FALSE(after.count("MESSAGES.QN"));
@@ -63,6 +90,7 @@ TEST(FullDisk, AResetErasesTheOldGameFirst) {
       EXPECT_EQ(after, before);
     }
   }
+  ::unsetenv("QNUTILS_BACKUPS");
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(GameLock, ACallerInTheGameKeepsTheWritersOutOrMakesThemWait) {
   jane.Leave();
   const Result r = game.Finish(reset);
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.out, "Quenlor 6 has been reset!\n");
+  EXPECT_EQ(r.out, "");  // quiet on success
 }
 
 // `hold` runs its command under the lock and gives its exit code; a qnutils run it starts
@@ -101,7 +101,7 @@ TEST(GameLock, HoldRunsACommandUnderTheLock) {
        q + " -C " + dir + " reset --yes && (unset " + dosfs::kGameLockVariable + "; " + q + " -C " + dir +
            " set bank_interest=12; echo \"own run: $?\"); exit 7"});
   EXPECT_EQ(r.exitCode, 7);
-  EXPECT_EQ(r.out, "Quenlor 6 has been reset!\nown run: 1\n");
+  EXPECT_EQ(r.out, "own run: 1\n");
   EXPECT_EQ(r.err, "qnutils set: the sysop (" + dosfs::UserName(::geteuid()) +
                        ") is maintaining the game with qnutils hold since 06:00\n");
   EXPECT_EQ(game.Run({"hold", "--", "/nonexistent/command"}).exitCode, 127);

@@ -230,7 +230,7 @@ TEST(BulletinCommand, HtmlPageToOutputOrFile) {
   const std::vector<std::string> expected = {"1", "Alpha", "1", "Caf\u00E9 " + std::string(25, 'c'), "3", "Foxtrot",
                                              "4", "Delta"};
   EXPECT_EQ(ranked, expected);
-  EXPECT_NE(r.out.find("<time datetime=\"1996-03-01T06:00:00\">1 March 1996, 06:00</time>"), std::string::npos);
+  EXPECT_NE(r.out.find("<time datetime=\"1996-03-01T06:00:00Z\">1 March 1996, 06:00 UTC</time>"), std::string::npos);
 
   const auto file = game.path().parent_path() / "standings.html";
   {

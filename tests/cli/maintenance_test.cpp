@@ -21,7 +21,7 @@ TEST(ResetCommand, WritesTheFilesOfTheInteractiveReset) {
                              "coverts_per_day=$B", "--set", "market_land=2000", "--set", "land_creation=7", "--set",
                              "bank=First Bank"});
   EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_EQ(r.out, "Quenlor 6 has been reset!\n");
+  EXPECT_EQ(r.out, "");  // quiet on success, for timed events
   const ex::NewGameSettings edited{20, 3, 11, 2000, 7};
   Bytes names = ex::NamesFileWith(edited);
   ex::PutCounted(names, ex::names::kBank, "First Bank");

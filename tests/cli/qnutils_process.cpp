@@ -46,8 +46,10 @@ Bytes GameDir::Read(const std::string& name) const {
 std::map<std::string, Bytes> GameDir::Files() const {
   std::map<std::string, Bytes> all;
   for (const auto& e : std::filesystem::directory_iterator(path_)) {
-    // The game lock's folder (KVDOOR.LCK) stays once made, as the door's always did.
-    if (!e.is_directory()) all[e.path().filename().string()] = Read(e.path().filename());
+    // The game lock's folder (KVDOOR.LCK) stays once made, as the door's always did; the
+    // backups and the change log, which every change adds to, have tests of their own.
+    const std::string name = e.path().filename().string();
+    if (!e.is_directory() && name != "CHANGES.LOG") all[name] = Read(e.path().filename());
   }
   return all;
 }

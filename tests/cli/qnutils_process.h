@@ -34,7 +34,9 @@ class GameDir {
   const std::filesystem::path& path() const { return path_; }
   void Write(const std::string& name, const Bytes& bytes) const;
   Bytes Read(const std::string& name) const;
-  std::map<std::string, Bytes> Files() const;  // every file with its bytes
+  // Every file of the game with its bytes. The backups and the change log, which every
+  // change adds to, are left out here and checked by their own tests.
+  std::map<std::string, Bytes> Files() const;
 
   // `qnutils ARGS` with -C pointing here, run from another folder, the clock stopped at
   // the tests' fixed date and time (1 March 1996, 06:00:00). Runs at the same time each

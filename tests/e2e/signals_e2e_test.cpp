@@ -171,7 +171,12 @@ void ExpectFiles(const std::string& dir, Files files) {
     case Files::EditsSaved: EXPECT_EQ(empires, EditedEmpires()); break;
     case Files::EditsSavedOrKept: EXPECT_TRUE(empires == kEmpires || empires == EditedEmpires()); break;
   }
-  EXPECT_EQ(FileBytes(dir, "MESSAGES.QN"), ScoreNotice());
+  // The players read of the edit with the save that makes it true, and only then.
+  if (empires == kEmpires) {
+    EXPECT_FALSE(std::filesystem::exists(dir + "/MESSAGES.QN"));
+  } else {
+    EXPECT_EQ(FileBytes(dir, "MESSAGES.QN"), ScoreNotice());
+  }
 }
 
 void ExpectNothingBeside(const std::string& dir) {

@@ -400,9 +400,22 @@ C-Carol-Cathay
   for (const auto& entry : std::filesystem::directory_iterator(t.dir())) left.push_back(entry.path().filename());
   std::sort(left.begin(), left.end());
   // The game lock's folder, made when the first writing tool opened, stays; no note of an
-  // unfinished change, no temporary file is left.
-  EXPECT_EQ(left, (std::vector<std::string>{"EMPIRES.QN", "EVENTS.QN", "GAMESET.QN", "KVDOOR.LCK", "MESSAGES.QN",
-                                            "QN6REG.DAT", "REPORTS.QN", "exit.txt", "qn.pid", "stty.txt", "tmux.sock"}));
+  // unfinished change, no temporary file is left. The reset kept the old game in a backup,
+  // and the change log has a line for each tool's changes.
+  EXPECT_EQ(left, (std::vector<std::string>{"BACKUPS", "CHANGES.LOG", "EMPIRES.QN", "EVENTS.QN", "GAMESET.QN",
+                                            "KVDOOR.LCK", "MESSAGES.QN", "QN6REG.DAT", "REPORTS.QN", "exit.txt",
+                                            "qn.pid", "stty.txt", "tmux.sock"}));
+  std::size_t backups = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(t.dir()) / "BACKUPS")) {
+    EXPECT_TRUE(std::filesystem::exists(entry.path() / "BACKUP.LST")) << entry.path();
+    ++backups;
+  }
+  EXPECT_EQ(backups, 1u);
+  const Bytes log = FileBytes(t, "CHANGES.LOG");
+  const std::string text(log.begin(), log.end());
+  for (const char* tool :
+       {" reset: new game (the old game kept in BACKUPS/", " names editor: ", " empire editor: ", " player deleted: "})
+    EXPECT_NE(text.find(tool), std::string::npos) << tool << " in\n" << text;
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(t.dir()) / "KVDOOR.LCK"));  // its holder's note went with it
 }
 

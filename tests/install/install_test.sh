@@ -96,6 +96,12 @@ for page in qnutils kvdoor kvdoor-door; do
   zcat "$root/share/man/man1/$page.1.gz" | grep -q "^\.TH .* \"qnutils $version\"" || fail "man $page: no version"
 done
 
+# The sysop's guides, under the package's doc folder.
+for guide in README.md bbs.md; do
+  zcat "$root/share/doc/qnutils/$guide.gz" >"$work/$guide" || fail "guide $guide not installed"
+  head -n 1 "$work/$guide" | grep -q "^# " || fail "guide $guide: $(head -n 1 "$work/$guide")"
+done
+
 # KVDOOR: the help text and exit code 0; the ready setup files beside it.
 help=$("$root/bin/kvdoor" help) || fail "kvdoor help ended with exit code $?"
 [ "$(head -n 1 <<<"$help")" = "KVDOOR 3.1 converts a BBS door file into the Kelvane door format" ] ||

@@ -101,11 +101,29 @@ TEST_F(GameDataTest, AReadOnlyDataFileCountsAsMissing) {
   MakeGame();
   MakeReadOnly(dir / "GAMESET.QN");
   EXPECT_EQ(LoadStopCode(), kMissingFileExitCode);
-  EXPECT_EQ(Log(), kSettingsLogLine);
+  // Nor does the log line, read later by whoever looks after the game.
+  EXPECT_EQ(Log(),
+            "GAMESET.QN cannot be opened (DOS error 5)!!  *FATAL ERROR*  Check its owner and permissions; do not "
+            "reset, the game is in it\r\n");
   // The reason left for the sysop does not send a game that is there to a reset.
   EXPECT_EQ(stopReason,
             "GAMESET.QN cannot be opened for reading and writing (access denied: check its owner and permissions); "
             "the game in it is left as it is");
+}
+
+// An EMPIRES.QN of another account, there but not to be opened: the log line, read later
+// by whoever looks after the game, names it and does not send them to a reset.
+TEST_F(GameDataTest, AnEmpireFileThatCannotBeOpenedIsNotLoggedAsMissing) {
+  MakeGame();
+  state.files.inject = [](FileOp op, std::string_view name) {
+    return op == FileOp::Open && name == "EMPIRES.QN" ? EACCES : 0;
+  };
+  EXPECT_EQ(LoadStopCode(), kMissingFileExitCode);
+  EXPECT_EQ(Log(),
+            "EMPIRES.QN cannot be opened (DOS error 5)!!  *FATAL ERROR*  Check its owner and permissions; do not "
+            "reset, the game is in it\r\n");
+  EXPECT_EQ(Log().find("missing"), std::string::npos);
+  EXPECT_EQ(Log().find("Reset"), std::string::npos);
 }
 
 TEST_F(GameDataTest, AShortEmpireFileIsAReadErrorWithoutALogLine) {

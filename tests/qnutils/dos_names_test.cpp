@@ -63,7 +63,7 @@ TEST(DosNames, AResetKeepsTheNamesTheFilesHave) {
 
   // The game lock's folder has the name installed door entries use, whatever the others'.
   EXPECT_EQ(Names(run.dir.path()),
-            (std::vector<std::string>{"GameSet.Qn", "KVDOOR.LCK", "empires.qn", "events.qn", "qn6reg.dat"}));
+            (std::vector<std::string>{"CHANGES.LOG", "GameSet.Qn", "KVDOOR.LCK", "empires.qn", "events.qn", "qn6reg.dat"}));
   EXPECT_EQ(run.File("qn6reg.dat"), names);
   EXPECT_EQ(run.File("empires.qn"), ex::NewEmpiresFile(9, 2, 10));
   EXPECT_EQ(run.File("GameSet.Qn"), ex::NewGamesetFile(1000));

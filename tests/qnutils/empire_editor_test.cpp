@@ -205,8 +205,9 @@ TEST(EmpireEditorStops, AMissingDataFileStopsWithItsMessageInTheLog) {
   }
 }
 
-// Every edit is announced at once but saved only at "End Program": a hang-up or SIGTERM
-// saves first, Ctrl-C leaves the files as they were. Outside the editor nothing is saved.
+// Every edit is saved only at "End Program", and announced with the save: a hang-up or
+// SIGTERM saves first, Ctrl-C leaves the files as they were and tells the players
+// nothing. Outside the editor nothing is saved.
 TEST(EmpireEditorSignals, HangUpAndTerminationSaveTheEditsInterruptDoesNot) {
   struct Case {
     const char* what;
@@ -245,8 +246,8 @@ TEST(EmpireEditorSignals, HangUpAndTerminationSaveTheEditsInterruptDoesNot) {
     }
     EXPECT_EQ(run.File("EMPIRES.QN"), empires);
     EXPECT_EQ(run.File("GAMESET.QN"), settings);
-    // The notice went out at once either way.
-    EXPECT_EQ(run.Exists("MESSAGES.QN"), c.inEditor);
+    // The notice goes out with the save alone: no player reads of an edit never made.
+    EXPECT_EQ(run.Exists("MESSAGES.QN"), c.saved);
   }
 }
 
@@ -324,6 +325,71 @@ TEST_F(EmpireEditorTest, NoSlotInUseOpensTheListWithoutReadingAKey) {
   EXPECT_EQ(File("EMPIRES.QN"), empires);
   EXPECT_EQ(File("GAMESET.QN"), settings);
   EXPECT_FALSE(Exists("MESSAGES.QN"));
+}
+
+}  // namespace
+}  // namespace qn
+
+namespace qn {
+namespace {
+
+std::string Text(const Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// The players read of an edit, and the change log records it with the value before and
+// after, only with the save that makes it true. A save that the full disk refuses names
+// the empires whose edits were lost (in the stop message, ERRORS.LOG and the change log)
+// and posts none of their notices.
+TEST(EmpireEditorSave, NoticesAndLogGoInWithTheSaveAndAFailedSaveNamesTheLostEdits) {
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "a full disk at the save" : "a save that works");
+    GameRun run;
+    run.PutInUse('B', 7, "Ann", "Red\x01Star");  // a control byte in a name
+    run.WriteGame();
+    if (full) {
+      run.app.game.files.inject = [](FileOp op, std::string_view name) {
+        return op == FileOp::Write && name == "EMPIRES.QN" ? ENOSPC : 0;
+      };
+    }
+    run.OpenEditor();
+    run.PickEntry(2);  // slot B
+    run.Item(4);       // the score
+    run.Line("42");
+    run.Item(3);  // the empire's name
+    run.Line("Blue");
+    run.Item(1);
+    run.EndProgram();
+    if (full) {
+      run.term.Later();  // the error report, which drops keys typed ahead, waits for one
+      run.term.Press(keys::Enter);
+    } else {
+      run.Quit();
+    }
+    int code = -1;
+    ASSERT_NO_THROW(code = run.RunToEnd());
+
+    const std::string log = Text(run.File("CHANGES.LOG"));
+    if (!full) {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(run.File("MESSAGES.QN").size(), 2u * 1731);  // the two notices
+      EXPECT_NE(log.find(" empire editor: B \"Red\\x01Star\" score: 0 -> 42\n"), std::string::npos) << log;
+      EXPECT_NE(log.find(" empire editor: B \"Red\\x01Star\" empire_name: \"Red\\x01Star\" -> \"Blue\"\n"),
+                std::string::npos)
+          << log;
+      EXPECT_FALSE(run.Exists("ERRORS.LOG"));
+    } else {
+      EXPECT_EQ(code, 255);
+      EXPECT_FALSE(run.Exists("MESSAGES.QN"));  // no player reads of the lost edits
+      EXPECT_EQ(run.File("EMPIRES.QN"), run.empires);
+      EXPECT_EQ(run.m.runtime.endNote,
+                "run-time error 101 (Disk write error.) on EMPIRES.QN: the edits of B \"Red\\x01Star\" were not saved");
+      EXPECT_EQ(Text(run.File("ERRORS.LOG")),
+                "Save failed (error 101)!!  Edits NOT saved, tell the players of: B \"Red\\x01Star\"\r\n");
+      EXPECT_NE(log.find(" empire editor: save failed (error 101); the edits of B \"Red\\x01Star\" were not saved\n"),
+                std::string::npos)
+          << log;
+      EXPECT_EQ(log.find("score"), std::string::npos) << log;
+    }
+  }
 }
 
 }  // namespace

@@ -155,9 +155,11 @@ std::string MessageOf(int code) {
   return "?";
 }
 
-std::string LogLineFor(const std::string& missing) {
-  return missing == "GAMESET.QN" ? "GAMESET.QN missing!!  *FATAL ERROR* Run QNUTILS and Reset\r\n"
-                                 : "EMPIRES.QN missing!!  *FATAL ERROR*  Run QNUTILS and Reset\r\n";
+// The file is there and its open failed: the log line must not send the sysop to a reset.
+std::string LogLineFor(const std::string& file, Fault fault) {
+  const int code = fault == Fault::FullDisk ? 101 : 5;
+  return file + " cannot be opened (DOS error " + std::to_string(code) +
+         ")!!  *FATAL ERROR*  Check its owner and permissions; do not reset, the game is in it\r\n";
 }
 
 // ---------------------------------------------------------------------------------------
@@ -398,6 +400,24 @@ std::string Judge(const std::string& name, const std::optional<Bytes>& now, cons
   return "holds a mix of old and new bytes or is cut (" + std::to_string(now->size()) + " bytes)";
 }
 
+// A failed save of the empire editor names in ERRORS.LOG the empires whose edits it lost;
+// that line alone is taken off here (when it is right), and the files judged as usual.
+Files WithoutLostEditsLine(Files files, const Files& before, int code) {
+  const auto log = files.find("ERRORS.LOG");
+  if (log == files.end()) return files;
+  const std::string kept = before.count("ERRORS.LOG") ? std::string(before.at("ERRORS.LOG").begin(), before.at("ERRORS.LOG").end()) : "";
+  const std::string text(log->second.begin(), log->second.end());
+  const std::string head = kept + "Save failed (error " + std::to_string(code) + ")!!  Edits NOT saved, tell the players of: ";
+  if (text.starts_with(head) && text.ends_with("\r\n") && text.find("\r\n", head.size()) == text.size() - 2) {
+    if (kept.empty()) {
+      files.erase(log);
+    } else {
+      log->second = before.at("ERRORS.LOG");
+    }
+  }
+  return files;
+}
+
 std::string JudgeAll(const Files& now, const Files& before, const Files& after, const Scenario& s) {
   std::set<std::string> names;
   for (const Files* f : {&now, &before, &after})
@@ -416,14 +436,14 @@ std::string JudgeAll(const Files& now, const Files& before, const Files& after, 
 }
 
 // The files after a tested call: what the program does instead is known exactly.
-Files ExpectedAfterTestedCall(const Scenario& s, const Call& c, Outcome outcome, const Files& before,
+Files ExpectedAfterTestedCall(const Scenario& s, const Call& c, Fault fault, Outcome outcome, const Files& before,
                               const Files& after) {
   if (outcome == Outcome::MissingFileStop) {
     // Nothing but start-up writes before the editor loads: the names file is as start-up
     // left it, everything else as it was, and the log has the line.
     Files files = before;
     if (const auto names = Find(after, "QN6REG.DAT")) files["QN6REG.DAT"] = *names;
-    files["ERRORS.LOG"] = BytesOf(s.keptLog + LogLineFor(c.file));
+    files["ERRORS.LOG"] = BytesOf(s.keptLog + LogLineFor(c.file, fault));
     return files;
   }
   // Ignored: the run goes on; the file the call was for keeps its old bytes unless the run
@@ -485,15 +505,15 @@ TEST_P(FaultInjection, EveryCallFailsInTurnAndTheRunEndsAsTheRulesSay) {
           EXPECT_EQ(r.exitCode, 255);
           EXPECT_EQ(r.codeLine, ("Error code=" + std::to_string(want.code) + ".").append(40, ' ').substr(0, 40));
           EXPECT_EQ(r.messageLine, (MessageOf(want.code) + std::string(40, ' ')).substr(0, 40));
-          EXPECT_EQ(JudgeAll(r.files, old, clean.files, s), "");
+          EXPECT_EQ(JudgeAll(WithoutLostEditsLine(r.files, old, want.code), old, clean.files, s), "");
           break;
         case Outcome::Ignored:
           EXPECT_EQ(r.exitCode, s.exitCode);
-          EXPECT_EQ(r.files, ExpectedAfterTestedCall(s, call, want.outcome, old, clean.files));
+          EXPECT_EQ(r.files, ExpectedAfterTestedCall(s, call, fault, want.outcome, old, clean.files));
           break;
         case Outcome::MissingFileStop:
           EXPECT_EQ(r.exitCode, kMissingFileExitCode);
-          EXPECT_EQ(r.files, ExpectedAfterTestedCall(s, call, want.outcome, old, clean.files));
+          EXPECT_EQ(r.files, ExpectedAfterTestedCall(s, call, fault, want.outcome, old, clean.files));
           break;
         case Outcome::Completed:
           EXPECT_EQ(r.exitCode, s.exitCode);
@@ -542,7 +562,7 @@ TEST_P(FaultInjection, ARealFullDiskAtEveryStage) {
     } else {
       EXPECT_EQ(r.exitCode, 255);
       EXPECT_EQ(r.codeLine.substr(0, 15), "Error code=101.");
-      EXPECT_EQ(JudgeAll(r.files, before, clean.files, s), "");
+      EXPECT_EQ(JudgeAll(WithoutLostEditsLine(r.files, before, 101), before, clean.files, s), "");
       ++tally[{"full disk (real)", NameOf(Outcome::ErrorReport)}];
     }
     if (::testing::Test::HasFailure()) return;

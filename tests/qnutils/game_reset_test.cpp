@@ -69,6 +69,21 @@ TEST(GameReset, AResetOverAnOldGameStartsFromItsNamesFileAndRemovesItsEventsMess
   EXPECT_EQ(run.Files(), expected);
 }
 
+// With backups kept, the old game goes into one before the reset changes anything, and
+// the status line says where it went.
+TEST(GameReset, AResetKeepsTheOldGameInABackupAndSaysWhere) {
+  ProgramRun run;
+  run.app.game.backupsToKeep = 7;
+  PutFiles(run, OldGame());
+  Pick(run.term, kReset);
+  run.term.Press(keys::Char('Y'));
+  Pick(run.term, kSaveAndQuit);
+  run.RunUntilWaiting();
+  EXPECT_EQ(run.Row(25), " The old game is in BACKUPS/19960301-060000" + std::string(80 - 43, ' '));
+  for (const auto& [name, bytes] : OldGame())
+    EXPECT_EQ(ReadBytes(run.dir / "BACKUPS" / "19960301-060000" / name), bytes) << name;
+}
+
 TEST(GameReset, TheQuestionWaitsForYOrNAndEchoesNothingElse) {
   ProgramRun run;
   Pick(run.term, kReset);

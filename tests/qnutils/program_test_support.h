@@ -63,12 +63,14 @@ struct ProgramRun {
 
   Bytes File(const std::string& name) const { return ReadBytes(dir / name); }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }
-  // Every file of the game directory with its bytes.
+  // Every file of the game directory with its bytes. The game lock's folder (KVDOOR.LCK)
+  // stays once made, as the door's always did; the change log, which every change adds
+  // to, has tests of its own.
   std::map<std::string, Bytes> Files() const {
     std::map<std::string, Bytes> all;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
-      // The game lock's folder (KVDOOR.LCK) stays once made, as the door's always did.
-      if (!entry.is_directory()) all[entry.path().filename().string()] = ReadBytes(entry.path());
+      if (!entry.is_directory() && entry.path().filename() != "CHANGES.LOG")
+        all[entry.path().filename().string()] = ReadBytes(entry.path());
     return all;
   }
 };

@@ -277,6 +277,25 @@ TEST(ScorePage, RanksScoresAndChartFollowTheStandings) {
   EXPECT_EQ(page.All("time")[0]->attributes.at("datetime"), "1996-03-01T06:00:00");
 }
 
+// The page is read far from the machine that made it: its time names its zone.
+TEST(ScorePage, TheFooterTimeNamesItsZone) {
+  const struct {
+    int16_t offset;
+    const char* text;
+    const char* datetime;
+  } cases[] = {{0, "Made 1 March 1996, 06:00 UTC by QNUTILS.", "1996-03-01T06:00:00Z"},
+               {60, "Made 1 March 1996, 06:00 UTC+01:00 by QNUTILS.", "1996-03-01T06:00:00+01:00"},
+               {-330, "Made 1 March 1996, 06:00 UTC-05:30 by QNUTILS.", "1996-03-01T06:00:00-05:30"}};
+  for (const auto& c : cases) {
+    DateTime made = kMade;
+    made.zoneKnown = true;
+    made.utcOffsetMinutes = c.offset;
+    const Node page = Parsed(ScorePage(Standings(Game({{"Alpha", "Ann", 10}})), made));
+    EXPECT_EQ(page.All("footer")[0]->Text(), c.text);
+    EXPECT_EQ(page.All("time")[0]->attributes.at("datetime"), c.datetime);
+  }
+}
+
 TEST(ScorePage, AGameWithoutPlayersSaysSo) {
   // A new game: the computer empire alone, which is no player.
   EmpireTable table = Game({{"The First Colony", "$COMPUTER$", 0}});
