@@ -220,37 +220,16 @@ run_unit_tests() {
   rm -rf "$build/passed-tests" "$build/test-outcomes"
   (cd "$build" && QN_TEST_ALL=1 ctest --output-on-failure -j "$jobs" -E "$skip_regex") >"$work/ctest.log" 2>&1
 }
-# A shard that failed runs once more, and both runs are shown: ten emulated programs at
-# once on a busy machine can wait on the game lock past the second after which a run says
-# that it waits, which a test of concurrent runs takes for a failure. A fault of the code
-# fails both runs.
-rerun_failed() {
-  (cd "$build" && QN_TEST_ALL=1 ctest --output-on-failure -j "$jobs" --rerun-failed) >"$work/ctest-again.log" 2>&1
-}
 say "running the unit tests under $qemu"
 test_status=0
 phase "unit tests under qemu" run_unit_tests || test_status=$?
 cat "$work/ctest.log"
 bash tests/outcomes.sh "$build" || true
-result_lines() { grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$1" || true; }
-passed=$(result_lines "$work/ctest.log" | grep -c ' Passed' || true)
-failed=$(result_lines "$work/ctest.log" | grep -cE '\*\*\*(Failed|Timeout|Exception)|Not Run' || true)
-ran_skipped=$(result_lines "$work/ctest.log" | grep -c '\*\*\*Skipped' || true)
-[ "$test_status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
-second_try=""
-if [ "$failed" -gt 0 ]; then
-  say "running the $failed failed tests once more"
-  again_status=0
-  phase "failed tests again" rerun_failed || again_status=$?
-  cat "$work/ctest-again.log"
-  bash tests/outcomes.sh "$build" || true
-  if [ "$again_status" -eq 0 ]; then
-    second_try=" ($failed of them only on a second run: $(result_lines "$work/ctest-again.log" | sed -E 's/.*Test +#[0-9]+: ([^ ]+) .*/\1/' | paste -sd ' '))"
-    passed=$((passed + failed))
-    failed=0
-  fi
-fi
 rm -rf "$build/passed-tests"
+passed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$work/ctest.log" || true)
+failed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)|Not Run' "$work/ctest.log" || true)
+ran_skipped=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*Skipped' "$work/ctest.log" || true)
+[ "$test_status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
 
 # --- the same files and output as this host's build -------------------------------
 # Each program as the reference runs it and as ARCH runs it, with the same fixed clock.
@@ -340,6 +319,6 @@ total_skipped=$((ran_skipped + left_out))
 printf 'skipped: %s\n' "${skipped[@]}"
 printf 'not built for a cross run: %s\n' "${not_built[@]}"
 echo
-echo "cross-test $arch: $passed passed$second_try, $failed failed, $total_skipped skipped (ctest's tests under qemu-user);" \
+echo "cross-test $arch: $passed passed, $failed failed, $total_skipped skipped (ctest's tests under qemu-user);" \
   "$same identical, $different different (files and output against $(uname -m)); $warnings build warnings"
 [ "$failed" -eq 0 ] && [ "$different" -eq 0 ] && [ "$warnings" -eq 0 ]
