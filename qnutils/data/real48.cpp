@@ -9,9 +9,65 @@ namespace qn {
 
 namespace {
 
-// Exact intermediate results need up to 88 bits (a quotient with guard bits, an
-// aligned sum); GCC and Clang give us a 128-bit integer for that.
-__extension__ using Wide = unsigned __int128;
+// Exact intermediate results need up to 88 bits (a quotient with guard bits, an aligned
+// sum): an unsigned 128-bit integer in two 64-bit halves. Not every compiler has a
+// 128-bit integer type (32-bit ARM's GCC has none), and the results must be the same
+// on every host.
+struct Wide {
+  uint64_t high = 0;
+  uint64_t low = 0;
+
+  constexpr Wide() = default;
+  constexpr Wide(uint64_t high_, uint64_t low_) : high(high_), low(low_) {}
+  constexpr Wide(uint64_t value) : low(value) {}  // not explicit: widens as an integer would
+  friend constexpr bool operator==(const Wide&, const Wide&) = default;
+};
+
+// 0 <= n < 128 for both shifts.
+constexpr Wide operator<<(Wide v, int n) {
+  if (n == 0) return v;
+  if (n >= 64) return {v.low << (n - 64), 0};
+  return {(v.high << n) | (v.low >> (64 - n)), v.low << n};
+}
+
+constexpr Wide operator>>(Wide v, int n) {
+  if (n == 0) return v;
+  if (n >= 64) return {0, v.high >> (n - 64)};
+  return {v.high >> n, (v.low >> n) | (v.high << (64 - n))};
+}
+
+constexpr Wide operator+(Wide a, Wide b) {
+  const uint64_t low = a.low + b.low;
+  return {a.high + b.high + (low < a.low ? 1 : 0), low};
+}
+
+constexpr Wide operator-(Wide a, Wide b) {
+  return {a.high - b.high - (a.low < b.low ? 1 : 0), a.low - b.low};
+}
+
+// The full product, from four products of 32-bit halves.
+constexpr Wide Multiply(uint64_t a, uint64_t b) {
+  constexpr uint64_t kHalf = 0xFFFFFFFFu;
+  const uint64_t low = (a & kHalf) * (b & kHalf), cross1 = (a & kHalf) * (b >> 32),
+                 cross2 = (a >> 32) * (b & kHalf), high = (a >> 32) * (b >> 32);
+  const uint64_t middle = (low >> 32) + (cross1 & kHalf) + (cross2 & kHalf);  // below 3 * 2^32
+  return {high + (cross1 >> 32) + (cross2 >> 32) + (middle >> 32), (middle << 32) | (low & kHalf)};
+}
+
+// The quotient, rounded down, by long division one bit at a time; the divisor is below
+// 2^63, so the running remainder, below twice the divisor, fits 64 bits.
+constexpr Wide Divide(Wide dividend, uint64_t divisor) {
+  Wide quotient;
+  uint64_t remainder = 0;
+  for (int i = 127; i >= 0; --i) {
+    remainder = (remainder << 1) | ((dividend >> i).low & 1);
+    if (remainder >= divisor) {
+      remainder -= divisor;
+      quotient = quotient + (Wide{1} << i);
+    }
+  }
+  return quotient;
+}
 
 constexpr int kMantissaBits = 40;  // the implicit 1 and the 39 fraction bits
 constexpr int kBias = 129;
@@ -37,14 +93,7 @@ Unpacked Unpack(const Real48& r) {
   return u;
 }
 
-int BitLength(Wide v) {
-  int n = 0;
-  while (v != 0) {
-    v >>= 1;
-    ++n;
-  }
-  return n;
-}
+int BitLength(Wide v) { return v.high != 0 ? 64 + std::bit_width(v.high) : std::bit_width(v.low); }
 
 // Rounds mant * 2^exp to 40 significant bits and encodes it. Rounding half away from
 // zero looks at the first dropped bit only: the dropped part is at least half a unit
@@ -55,24 +104,24 @@ Real48 Pack(bool neg, int exp, Wide mant) {
   const int length = BitLength(mant);
   if (length > kMantissaBits) {
     const int shift = length - kMantissaBits;
-    const bool roundUp = ((mant >> (shift - 1)) & 1) != 0;
-    mant >>= shift;
+    const bool roundUp = ((mant >> (shift - 1)).low & 1) != 0;
+    mant = mant >> shift;
     exp += shift;
     if (roundUp) {
-      ++mant;
-      if (mant >> kMantissaBits) {  // carried into a 41st bit: 1.111..1 rounded to 10.000..0
-        mant >>= 1;
+      mant = mant + 1;
+      if ((mant >> kMantissaBits) != 0) {  // carried into a 41st bit: 1.111..1 rounded to 10.000..0
+        mant = mant >> 1;
         ++exp;
       }
     }
   } else {
-    mant <<= kMantissaBits - length;
+    mant = mant << (kMantissaBits - length);
     exp -= kMantissaBits - length;
   }
   const int e = exp + (kMantissaBits - 1) + kBias;
   if (e > 255) RaiseRunError(205);
   if (e < 1) return Real48{};  // underflow: zero, as the format has no denormals
-  const uint64_t fraction = static_cast<uint64_t>(mant) & (kHiddenBit - 1);
+  const uint64_t fraction = mant.low & (kHiddenBit - 1);
   return Real48::FromBytes({static_cast<uint8_t>(e), static_cast<uint8_t>(fraction),
                             static_cast<uint8_t>(fraction >> 8), static_cast<uint8_t>(fraction >> 16),
                             static_cast<uint8_t>(fraction >> 24),
@@ -156,7 +205,7 @@ Real48 operator-(const Real48& a, const Real48& b) {
 Real48 operator*(const Real48& a, const Real48& b) {
   const Unpacked ua = Unpack(a), ub = Unpack(b);
   if (ua.mant == 0 || ub.mant == 0) return Real48{};
-  return Pack(ua.neg != ub.neg, ua.exp + ub.exp, Wide{ua.mant} * ub.mant);
+  return Pack(ua.neg != ub.neg, ua.exp + ub.exp, Multiply(ua.mant, ub.mant));
 }
 
 Real48 operator/(const Real48& a, const Real48& b) {
@@ -167,7 +216,7 @@ Real48 operator/(const Real48& a, const Real48& b) {
   // the remainder lies below those and cannot change a rounding that looks only at the
   // first dropped bit.
   constexpr int kExtra = 48;
-  const Wide quotient = (Wide{ua.mant} << kExtra) / ub.mant;
+  const Wide quotient = Divide(Wide{ua.mant} << kExtra, ub.mant);
   return Pack(ua.neg != ub.neg, ua.exp - ub.exp - kExtra, quotient);
 }
 

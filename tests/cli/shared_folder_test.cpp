@@ -163,7 +163,11 @@ TEST(ConcurrentSet, EveryRunLandsAndSaysSoTruthfully) {
       const pid_t pid = ::fork();
       if (pid == 0) {
         const Result r = game.Run({"set", key + "=" + value}, key);
-        ::_exit(r.exitCode == 0 && r.err.empty() ? 0 : 1);
+        // A run that waited for the lock past a second says so, which is true as well (a
+        // busy machine; an emulator, where ten runs at once take seconds); nothing else is.
+        const std::string waited = "qnutils set: waiting for another program's lock on the game directory " +
+                                   game.path().string() + " (10 s at most)\n";
+        ::_exit(r.exitCode == 0 && (r.err.empty() || r.err == waited) ? 0 : 1);
       }
       runs.push_back(pid);
     }

@@ -1,6 +1,8 @@
 #include "kvdoor_cases.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 
 namespace kvtest {
 namespace {
@@ -9,6 +11,18 @@ std::string Column(long value) {
   std::string text = std::to_string(value);
   if (text.size() < 8) text.append(8 - text.size(), ' ');
   return text;
+}
+
+// scripts/cross-test.sh compares the door files a build for another CPU writes with this
+// host's, byte for byte: with QN_KEEP_DOORS set to a folder, each case's door file is kept
+// there under the name of its test.
+void KeepDoor(const std::optional<std::string>& door) {
+  const char* folder = std::getenv("QN_KEEP_DOORS");
+  if (folder == nullptr || !door) return;
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(name.begin(), name.end(), '/', '.');
+  std::ofstream(std::string(folder) + "/" + name + ".KV", std::ios::binary) << *door;
 }
 
 }  // namespace
@@ -68,7 +82,9 @@ void ExpectRun(const RunCase& c) {
   EXPECT_EQ(result.err, c.err);
   bool doorIsFolder = std::find(c.folders.begin(), c.folders.end(), "DOORFILE.KV") != c.folders.end();
   if (!doorIsFolder) {
-    EXPECT_EQ(dir.Read("DOORFILE.KV"), c.door);
+    const std::optional<std::string> door = dir.Read("DOORFILE.KV");
+    EXPECT_EQ(door, c.door);
+    KeepDoor(door);
   }
   EXPECT_EQ(dir.Names(), expectedNames);
 }

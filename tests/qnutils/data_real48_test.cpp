@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -125,6 +126,81 @@ TEST(Real48, ToLongRoundsHalvesAwayFromZero) {
     EXPECT_EQ(Real48::FromLong(v).ToLong(), v);
     EXPECT_EQ(Real48::FromLong(v).ToDouble(), static_cast<double>(v));
   }
+}
+
+// Every result of many operations on pseudo-random operands, folded into one number. The
+// expected number is what the arithmetic gave when it computed in the compiler's 128-bit
+// integers: the portable form must give every result, byte for byte, and every run-time
+// error as that did, on any host (32-bit ARM has no such integer, s390x stores its words
+// the other way round).
+class ResultDigest {
+ public:
+  void Add(uint64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      hash_ = (hash_ ^ ((v >> (8 * i)) & 0xFF)) * 0x100000001B3u;
+    }
+  }
+  void Add(const Real48& r) {
+    uint64_t v = 0;
+    for (uint8_t b : r.bytes()) v = (v << 8) | b;
+    Add(v);
+  }
+  // The result of `op`, or the run-time error it raised.
+  template <typename Op>
+  void AddResult(Op op) {
+    try {
+      Add(op());
+    } catch (const RunError& e) {
+      Add(uint64_t{0xE0000000} | static_cast<uint32_t>(e.code()));
+    }
+  }
+  uint64_t value() const { return hash_; }
+
+ private:
+  uint64_t hash_ = 0xCBF29CE484222325u;
+};
+
+uint64_t SplitMix(uint64_t& state) {
+  uint64_t z = (state += 0x9E3779B97F4A7C15u);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+  return z ^ (z >> 31);
+}
+
+// Mostly exponents near one, so that sums and products stay in range and cancel, round and
+// carry; one in eight anywhere in the range, so that they overflow and underflow too.
+Real48 RandomReal(uint64_t& state) {
+  const uint64_t r = SplitMix(state);
+  const auto exponent = (r & 7) == 0 ? static_cast<uint8_t>(r >> 8) : static_cast<uint8_t>(89 + (r >> 8) % 81);
+  return Real48::FromBytes({exponent, static_cast<uint8_t>(r >> 16), static_cast<uint8_t>(r >> 24),
+                            static_cast<uint8_t>(r >> 32), static_cast<uint8_t>(r >> 40),
+                            static_cast<uint8_t>(r >> 48)});
+}
+
+TEST(Real48, ManyResultsAsThe128BitIntegerArithmeticGaveThem) {
+  ResultDigest digest;
+  uint64_t state = 36;
+  for (int i = 0; i < 40000; ++i) {
+    const Real48 a = RandomReal(state);
+    Real48 b = RandomReal(state);
+    if (i % 4 == 0) {  // close to a: sums cancel down to a few bits
+      auto bytes = a.bytes();
+      bytes[1] = b.bytes()[1];
+      bytes[5] = static_cast<uint8_t>((bytes[5] & 0x7F) | (b.bytes()[5] & 0x80));
+      b = Real48::FromBytes(bytes);
+    }
+    digest.AddResult([&] { return a + b; });
+    digest.AddResult([&] { return a - b; });
+    digest.AddResult([&] { return a * b; });
+    digest.AddResult([&] { return a / b; });
+    digest.AddResult([&] { return static_cast<uint64_t>(static_cast<uint32_t>(a.ToLong())); });
+    digest.Add(std::bit_cast<uint64_t>(a.ToDouble()));
+    const uint64_t r = SplitMix(state);
+    digest.AddResult([&] { return Real48::FromLong(static_cast<int32_t>(static_cast<uint32_t>(r))); });
+    const double d = std::ldexp(static_cast<double>(r >> 11), static_cast<int>(r % 300) - 200) * (r & 1 ? -1 : 1);
+    digest.AddResult([&] { return Real48::FromDouble(d); });
+  }
+  EXPECT_EQ(digest.value(), 0x8428C4439F2C191Fu) << std::hex << digest.value();
 }
 
 }  // namespace

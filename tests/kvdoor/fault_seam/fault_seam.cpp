@@ -14,6 +14,11 @@
 // name as given. Opening a folder (O_DIRECTORY, O_PATH) is no file operation and is not
 // counted. A failing close still closes the descriptor.
 #undef _FORTIFY_SOURCE
+// A program built with 64-bit offsets (and time) on a 32-bit system calls open64 and
+// openat64 where the source says open and openat. The seam is compiled without them, so
+// that it defines both names, each its own symbol, whatever the build's settings.
+#undef _FILE_OFFSET_BITS
+#undef _TIME_BITS
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -134,7 +139,8 @@ int open(const char* path, int flags, ...) {
   return OpenWatched(AT_FDCWD, path, flags, mode);
 }
 
-// The same call under its large-file name.
+// The same call under its large-file name, which a program built with 64-bit offsets on
+// a 32-bit system calls.
 int open64(const char* path, int flags, ...) __attribute__((alias("open")));
 
 int openat(int at, const char* path, int flags, ...) {
