@@ -93,8 +93,8 @@ TEST(QnutilsInTmux, SmallTerminalShowsANoticeUntilItIsEnlarged) {
 
 TEST(QnutilsWithoutTerminal, SaysSoOnStandardErrorAndEndsWithExitCodeOne) {
   // A folder of its own: the other build's tests run this same test at the same time.
-  std::string dir = (std::filesystem::temp_directory_path() / "qn-e2e-notty-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const testing_support::TempDir folder("qn-e2e-notty");
+  const std::string dir = folder.path().string();
   // setsid: no controlling terminal, so /dev/tty cannot be opened either.
   const int status = std::system(("cd '" + dir + "' && setsid " QNUTILS_BIN " </dev/null >out.txt 2>err.txt").c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -104,7 +104,6 @@ TEST(QnutilsWithoutTerminal, SaysSoOnStandardErrorAndEndsWithExitCodeOne) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(ReadFile(dir + "/out.txt"), "");
   EXPECT_FALSE(std::filesystem::exists(dir + "/QN6REG.DAT"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

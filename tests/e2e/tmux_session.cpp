@@ -105,9 +105,6 @@ std::string AtFixedTime(const std::string& when) {
 
 TmuxSession::TmuxSession(const std::string& command, int cols, int rows,
                          const std::function<void(const std::string& dir)>& prepare) {
-  char tmpl[] = "/tmp/qn-e2e-XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
   if (prepare) prepare(dir_);
   socket_ = dir_ + "/tmux.sock";
   // tmux is a UTF-8 terminal: the program is told so whatever the tests' own environment says.
@@ -143,8 +140,6 @@ TmuxSession::~TmuxSession() {
   }
   if (control_ >= 0) close(control_);
   RunTmux({"-S", socket_, "kill-server"});
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 bool TmuxSession::ReadLine(std::string& line) {

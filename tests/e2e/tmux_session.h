@@ -7,6 +7,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace qn::e2e {
 
 // One cell of the pane as tmux shows it: the glyph and its ANSI colour indices (0..15, -1 = default).
@@ -59,7 +61,8 @@ class TmuxSession {
   bool ReadLine(std::string& line);
 
   std::string socket_;
-  std::string dir_;
+  testing_support::TempDir folder_{"qn-e2e", "/tmp"};  // the session's folder and tmux's socket
+  std::string dir_ = folder_.path().string();
   int control_ = -1;    // the test's end of the control client's standard input and output
   pid_t client_ = -1;
   std::string unread_;  // what the client sent past the last whole line
