@@ -191,20 +191,24 @@ void TmuxSession::Resize(int cols, int rows) {
   Tmux("resize-window -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
 
-bool TmuxSession::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  // After a fatal failure of the test, every wait fails at once: a helper's failed wait
-  // must not leave each later step to wait out its timeout.
-  if (::testing::Test::HasFatalFailure()) return false;
+::testing::AssertionResult TmuxSession::WaitFor(std::string_view what, const std::function<bool()>& done,
+                                                std::chrono::milliseconds timeout) {
+  const std::string waited = what.empty() ? "what the expression above says" : std::string(what);
+  if (::testing::Test::HasFatalFailure())
+    return ::testing::AssertionFailure() << "not waited for " << waited << ": the test had already failed";
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
+    if (done()) return ::testing::AssertionSuccess();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return done();
+  if (done()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "waited " << timeout.count() / 1000.0 << " s for " << waited
+                                       << "; the screen then:\n"
+                                       << Text();
 }
 
-bool TmuxSession::WaitForText(const std::string& needle, std::chrono::milliseconds timeout) {
-  return WaitFor([&] { return Text().find(needle) != std::string::npos; }, timeout);
+::testing::AssertionResult TmuxSession::WaitForText(const std::string& needle, std::chrono::milliseconds timeout) {
+  return WaitFor("the text \"" + needle + "\"", [&] { return Text().find(needle) != std::string::npos; }, timeout);
 }
 
 }  // namespace qn::e2e
