@@ -33,7 +33,7 @@ bool Highlighted(TmuxSession& t, int n) {
 void ExpectMainScreen(const std::vector<PaneRow>& rows) {
   // The main menu's picture, the unit test's own.
   const testing_support::Picture& main = testing_support::kMainMenuPicture;
-  EXPECT_TRUE(testing_support::SamePicture(main.what, main.region, testing_support::PictureRows(main.rows),
+  EXPECT_PICTURE(testing_support::SamePicture(main.what, main.region, testing_support::PictureRows(main.rows),
                                            RegionRows(rows, main.region)));
   // Main window: double frame light red on red.
   const Region window = WithFrame(kMainWindow);

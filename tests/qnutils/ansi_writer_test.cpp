@@ -305,7 +305,7 @@ TEST(AnsiWriterTest, SizeNoticeNamesBothSizesAndFitsTheWidth) {
   const testing_support::Picture& notice = testing_support::kSizeNoticePicture;
   const std::string bytes = RenderSizeNotice(notice.region.right, notice.region.bottom);
   EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[2J\x1b[?25l", 0), 0u);  // cleared, the cursor hidden
-  EXPECT_TRUE(testing_support::SamePicture(notice.what, notice.region, testing_support::PictureRows(notice.rows),
+  EXPECT_PICTURE(testing_support::SamePicture(notice.what, notice.region, testing_support::PictureRows(notice.rows),
                                            NoticeShown(bytes, notice.region.right, notice.region.bottom)));
   // A tiny terminal gets what fits.
   EXPECT_EQ(NoticeShown(RenderSizeNotice(6, 2), 6, 2), (std::vector<std::string>{"QNUTIL", "needs "}));

@@ -89,8 +89,8 @@ TEST_F(ExitTest, ReportRowsAndAttributesOverTheOpenWindows) {
   ErrorReport(kit, code, addr);
 
   // What was shown while the report waited: a red window over the main window.
-  EXPECT_TRUE(PageShows(shown(), kErrorReportPicture));
-  EXPECT_TRUE(PageShowsColours(shown(), "the error report", {kReportLeft - 1, kReportTop, kReportRight + 1, kReportBottom},
+  EXPECT_PICTURE(PageShows(shown(), kErrorReportPicture));
+  EXPECT_PICTURE(PageShowsColours(shown(), "the error report", {kReportLeft - 1, kReportTop, kReportRight + 1, kReportBottom},
                                {{'r', 0x4C}, {'w', 0x4F}, {'m', 0x47}}, R"(
 mrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrm
 mwwwwwwwwwwwwwwwrrrrrrrrrrrrrrrrrrrrrrrrrm

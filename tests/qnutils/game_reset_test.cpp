@@ -76,7 +76,7 @@ TEST(GameReset, TheQuestionWaitsForYOrNAndEchoesNothingElse) {
   Pick(run.term, kReset);
   run.term.Press({keys::Char('x'), keys::Enter, keys::Escape, keys::Up, keys::F(1), keys::Char(' ')});
   run.RunUntilWaiting();
-  EXPECT_TRUE(PageShows(run.screen(), kResetQuestionPicture));
+  EXPECT_PICTURE(PageShows(run.screen(), kResetQuestionPicture));
   // The cursor waits after the question.
   EXPECT_EQ(run.term.lastFrame().cursorCol, kResetWindow.left + static_cast<int>(std::string_view("Reset Quenlor 6? [y/N]").size()));
   EXPECT_EQ(run.term.lastFrame().cursorRow, kResetWindow.top);

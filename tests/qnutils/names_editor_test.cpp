@@ -23,7 +23,7 @@ TEST(NamesEditor, ShowsSixteenNamesAndItsMenu) {
   Pick(run.term, kNamesEditor);
   run.RunUntilWaiting();
 
-  EXPECT_TRUE(PageShows(run.screen(), kNamesEditorPicture));  // sixteen names: no transport name
+  EXPECT_PICTURE(PageShows(run.screen(), kNamesEditorPicture));  // sixteen names: no transport name
   for (int i = 0; i < 7; ++i)  // the bar on item 1
     EXPECT_EQ(AttrAt(run.screen(), kNamesMenu.left, kNamesMenu.top + i), i == 0 ? 0x70 : 0x1F) << i;
   for (int i = 0; i < 16; ++i) EXPECT_EQ(AttrAt(run.screen(), kNamesWindow.left, kNamesWindow.top + i), 0x47) << i;
@@ -75,7 +75,7 @@ TEST(NamesEditor, PromptAndStringWindow) {
     run.term.Type("Abc");
     run.RunUntilWaiting();
     const std::string text = prompt;
-    if (item == 1) EXPECT_TRUE(PageShows(run.screen(), kNamesPromptPicture));
+    if (item == 1) EXPECT_PICTURE(PageShows(run.screen(), kNamesPromptPicture));
     // The prompt window: the prompt wraps at its edge.
     const auto& w = kNamesPrompt;
     EXPECT_EQ((run.Row(w.top, w.left, w.right) + run.Row(w.top + 1, w.left, w.right)).substr(0, text.size() + 1), text + " ");

@@ -41,7 +41,7 @@ TEST(SettingsEditor, SummaryAndMenuAreShownAgainAfterEscape) {
   StartSettingsEditor(run);
   run.term.Press({keys::Down, keys::Down, keys::Escape, keys::Escape});
   run.RunUntilWaiting();
-  EXPECT_TRUE(PageShows(run.screen(), kSettingsEditorPicture));
+  EXPECT_PICTURE(PageShows(run.screen(), kSettingsEditorPicture));
   for (int i = 0; i < 10; ++i)  // the bar is back on item 1
     EXPECT_EQ(AttrAt(run.screen(), kSettingsMenu.left, kSettingsMenu.top + i), i == 0 ? 0x70 : 0x1F) << i;
   EXPECT_EQ(AttrAt(run.screen(), kSettingsMenu.left - 1, kSettingsMenu.top - 1), 0x19);

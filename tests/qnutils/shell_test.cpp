@@ -76,7 +76,7 @@ TEST_F(ShellTest, MenuLayoutWhileWaitingForAKey) {
   EXPECT_THROW(MainProgram(app), ScriptExhausted);
   const Frame& f = term.lastFrame();
   const uint8_t* p = f.cells.data();
-  EXPECT_TRUE(PageShows(p, kMainMenuPicture));
+  EXPECT_PICTURE(PageShows(p, kMainMenuPicture));
   // Main window: double frame 0x4C, title 0x4F, text 0x47; the status line wiped, 0x78.
   EXPECT_EQ(AttrAt(p, kMainWindow.left - 1, kMainWindow.top - 1), 0x4C);
   EXPECT_EQ(AttrAt(p, kMainWindow.left + 8, kMainWindow.top + 8), 0x47);

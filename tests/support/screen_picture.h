@@ -19,6 +19,14 @@
 
 namespace qn::testing_support {
 
+// A picture's check: on a difference, its message alone. EXPECT_TRUE would print the call
+// as well, picture literal and all, above the message's own pictures.
+#define EXPECT_PICTURE(check)                                                     \
+  do {                                                                            \
+    if (const ::testing::AssertionResult qn_picture_result = (check); !qn_picture_result) \
+      ADD_FAILURE() << qn_picture_result.message();                                \
+  } while (0)
+
 // Columns left..right and rows top..bottom of the screen, 1-based and inclusive.
 struct Region {
   int left, top, right, bottom;
