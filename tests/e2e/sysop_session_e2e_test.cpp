@@ -122,11 +122,10 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
   t.SendKeys("Enter");
   ASSERT_TRUE(t.WaitForText("Reset Quenlor 6? [y/N]"));
   t.SendKeys("y");
-  ASSERT_TRUE(t.WaitForText("Coverts per Day   : 10"));
+  ASSERT_NO_FATAL_FAILURE(WaitForPicture(t, testing_support::kSettingsEditorPicture));
   {
     const auto rows = t.Cells();
     ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kResetWindow, 0x4C, "╔", 0x4F));
-    EXPECT_EQ(RegionRows(rows, RowOf(Inside(kResetWindow), 1))[0].rfind("Turns Per Day     : 5", 0), 0u);
     EXPECT_EQ(PcAttrAt(rows, kResetWindow.left, kResetWindow.top), 0x47);
     ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kSettingsMenu, 0x19, "╔", 0x1F));
     EXPECT_EQ(PcAttrAt(rows, kSettingsMenu.left, kSettingsMenu.top), 0x70);
@@ -195,7 +194,8 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
     const auto rows = t.Cells();
     ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kNamesWindow, 0x4C, "╔", 0x4F));
     ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kNamesMenu, 0x19, "╔", 0x1F));
-    EXPECT_EQ(RegionRows(rows, RowOf(Inside(kNamesWindow), 2))[0].rfind("Bank Name         : First Bank  ", 0), 0u);
+    // Where it stands is the names editor's picture; here, that the new name is shown.
+    EXPECT_NE(RegionRows(rows, RowOf(Inside(kNamesWindow), 2))[0].find("Bank Name         : First Bank  "), std::string::npos);
   }
   const struct {
     int item;
