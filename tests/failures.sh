@@ -73,8 +73,10 @@ awk -v tail_lines=12 -v names="${names[*]}" '
     shown_count = 0
     for (i = 1; i <= count; i++) {
       key = order[i]
-      # The same failure text under another name: said once.
+      # The same failure under another name is said once: the same text, or for a picture
+      # the same rows from "expected:" on, whoever compared them.
       norm = body[key]; gsub(/[^ \n]*:[0-9]+: Failure\n/, "", norm)
+      at = index(norm, "    expected:\n"); if (at > 0) norm = substr(norm, at)
       print key " (" where[key] "):"
       if (norm in seen) print "    the same difference as " seen[norm]
       else { printf "%s", body[key]; seen[norm] = key }
