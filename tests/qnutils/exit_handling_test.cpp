@@ -19,13 +19,6 @@ using testing_support::kErrorReportPicture;
 using testing_support::PageShows;
 using testing_support::PageShowsColours;
 
-// `cells` cells of attribute `attr`, as RowAttrs spells them.
-std::string AttrRun(std::string_view attr, int cells) {
-  std::string out;
-  for (int i = 0; i < cells; ++i) out += attr;
-  return out;
-}
-
 bool PageIsBlank(const uint8_t* page) {
   for (int i = 0; i < kCellBytes; ++i) {
     if (page[i] != 0) return false;
