@@ -66,6 +66,7 @@ awk -v tail_lines=12 -v names="${names[*]}" '
   { all[++m] = $0 }
   /^\[ RUN      \] / { gtest = 1; flush_test(); test = $4; n = 0; next }
   /^\[       OK \] / { test = ""; n = 0; next }
+  /^\[  SKIPPED \] .* \([0-9]+ ms\)$/ { test = ""; n = 0; next }
   /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { if (test != "") failed_test(test, 0); test = ""; n = 0; next }
   test != "" { lines[++n] = $0 }
   END {
