@@ -69,7 +69,19 @@ configure() {
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt -g1 -DNDEBUG" \
     -DQN_PACKAGE_CONTACT="QNUTILS test build <qnutils-test@example.org>" "$@" >/dev/null
 }
-build() { cmake --build "$1" -j "$jobs"; }
+# A build's output goes to BUILD/build-log.txt; shown are its warnings and, if it fails,
+# its end: a rebuild of a few files is a line, not a screen of steps.
+build() {
+  local log=$1/build-log.txt status=0
+  cmake --build "$1" -j "$jobs" >"$log" 2>&1 || status=$?
+  grep -E '(warning|error): ' "$log" | head -n 20 || true
+  echo "$(grep -cE '^\[[0-9]+/[0-9]+\] ' "$log" || true) steps (log: $log)"
+  if [ "$status" -ne 0 ]; then
+    tail -n 30 "$log"
+    failure="the build in $1 failed (log: $log)"
+  fi
+  return "$status"
+}
 # Each build's tests, with a log of their own (BUILD/test-log.txt), and at its end the tests
 # not run again because they passed before and those that skipped tests, with the reasons.
 run_tests() {
