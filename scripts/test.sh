@@ -98,8 +98,18 @@ tests_in_short() {
   echo "$2: $(grep -E '^[0-9]+% tests passed' "$log" || echo "no result (see $log)")"
   local again
   again=$(grep -c ': not run again, passed before$' "$log" || true)
-  [ "$again" -eq 0 ] || echo "  $again not run again, passed before with the same inputs (listed in $log)"
-  sed -n '/^Skipped, and run again next time:$/,$p' "$log" | tail -n +2
+  [ "$again" -eq 0 ] || echo "  $again not run again, passed before with the same inputs (each, and each skip, in $log)"
+  # Skips by reason, each with the number of tests it held back (their names in the log).
+  sed -n '/^Skipped, and run again next time:$/,$p' "$log" | tail -n +2 | awk '
+    {
+      line = $0; sub(/^ *[^ ]+: skipped: /, "", line)
+      at = 0; for (i = length(line); i > 0; i--) if (substr(line, i, 2) == " (") { at = i; break }
+      reason = at ? substr(line, 1, at - 1) : line
+      tests = at ? substr(line, at + 2) : ""
+      if (!(reason in count)) order[++n] = reason
+      count[reason] += split(tests, parts, ", ")
+    }
+    END { for (i = 1; i <= n; i++) print "  skipped: " order[i] ": " count[order[i]] (count[order[i]] == 1 ? " test" : " tests") }'
 }
 # The two builds' tests run side by side, each with as many tests at once as there are
 # processors: the end-to-end tests wait on a terminal more than they compute. Then each

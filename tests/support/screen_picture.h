@@ -118,7 +118,8 @@ inline ::testing::AssertionResult SamePicture(std::string_view what, const Regio
       gap = false;
       out << (differs[i] ? "> " : "  ");
       out.width(2);
-      out << region.top + static_cast<int>(i) << " |" << (i < picture.size() ? picture[i] : "(no row)") << "\n";
+      out << region.top + static_cast<int>(i) << " |" << (i < picture.size() ? Trimmed(picture[i]) : "(no row)")
+          << "\n";
       if (region.top + static_cast<int>(i) == firstRow)
         out << std::string(6 + static_cast<std::size_t>(firstColumn - region.left), ' ') << "^ column " << firstColumn
             << "\n";
@@ -196,9 +197,9 @@ inline std::string PartOf(const Picture& p, const Region& part) {
       const std::size_t j = static_cast<std::size_t>(col - p.region.left);
       line += j < glyphs.size() ? glyphs[j] : " ";
     }
-    cut += "\n" + line;
+    cut += "\n" + Trimmed(line);
   }
-  return cut;
+  return cut + "\n";  // as a raw string ends: PictureRows takes the last row as one
 }
 
 inline ::testing::AssertionResult PageShows(const uint8_t* page, const Picture& p) {
