@@ -77,7 +77,11 @@ awk -v tail_lines=12 -v names="${names[*]}" '
       # The same failure under another name is said once: the same text, or for a picture
       # the same rows from "expected:" on, whoever compared them.
       norm = body[key]; gsub(/[^ \n]*:[0-9]+: Failure\n/, "", norm)
-      at = index(norm, "    expected:\n"); if (at > 0) norm = substr(norm, at)
+      at = index(norm, "    expected:\n")
+      if (at > 0) {
+        norm = substr(norm, at)
+        end = index(norm, "\n    \n"); if (end > 0) norm = substr(norm, 1, end)
+      }
       print key " (" where[key] "):"
       if (norm in seen) print "    the same difference as " seen[norm]
       else { printf "%s", body[key]; seen[norm] = key }
