@@ -28,10 +28,13 @@ while [ "$1" != "--" ]; do
   shift
 done
 shift
-name=$(basename "$record")
-outcome=$(dirname "$(dirname "$record")")/test-outcomes/$name
-mkdir -p "$(dirname "$record")" "$(dirname "$outcome")"
-rm -f "$outcome"
+# A run that finds its record costs a few processes and no more: ctest starts some 40 of
+# these a run, and a run with nothing changed is all such runs. So the names are cut by the
+# shell itself, not by basename and dirname.
+name=${record##*/}
+outcome=${record%/*/*}/test-outcomes/$name
+mkdir -p "${record%/*}" "${outcome%/*}"
+[ ! -e "$outcome" ] || rm -f "$outcome"
 
 # A tool on PATH by path and version: a missing one is part of the key too. Only what it
 # prints on standard output counts: Debian's chromium wrapper also complains on standard
@@ -60,14 +63,25 @@ for input in "$1" "${inputs[@]}"; do
     files+=("$input")
   fi
 done
+# The sanitizer and shard settings, in the order of their names.
+settings() {
+  local names=() v
+  for v in $(compgen -e); do
+    [[ $v =~ ^(ASAN|UBSAN|LSAN|GTEST)_[A-Z_]*$ ]] && names+=("$v")
+  done
+  [ ${#names[@]} -gt 0 ] || return 0
+  while IFS= read -r v; do printf '%s=%s\n' "$v" "${!v}"; done < <(printf '%s\n' "${names[@]}" | LC_ALL=C sort)
+}
 key=$({
   b2sum "${files[@]}"
   for tool in "${tools[@]}"; do tool_version "$tool"; done
-  env | grep -E '^(ASAN|UBSAN|LSAN|GTEST)_[A-Z_]*=' | LC_ALL=C sort || true
-  id -u
+  settings
+  echo "$EUID"
 } | b2sum)
 
-if [ "${QN_TEST_ALL:-0}" != 1 ] && [ -f "$record" ] && [ "$(cat "$record")" = "$key" ]; then
+saved=
+[ ! -f "$record" ] || read -r saved <"$record" || true
+if [ "${QN_TEST_ALL:-0}" != 1 ] && [ "$saved" = "${key%%$'\n'*}" ]; then
   echo "Not run again: passed before with the same programs, files, tools and settings (QN_TEST_ALL=1 runs it)."
   echo "not run again, passed before" >"$outcome"
   exit 0

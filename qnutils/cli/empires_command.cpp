@@ -3,6 +3,8 @@
 // web pages.
 #include <algorithm>
 #include <array>
+#include <string_view>
+#include <utility>
 #include <nlohmann/json.hpp>
 #include <span>
 #include <variant>
@@ -25,9 +27,29 @@ struct Column {
   std::vector<std::string> cells;
 };
 
-std::string Heading(const std::string& label) {  // "Tax Rate: " -> "Tax Rate"
-  const auto end = label.find_last_not_of(": ");
-  return label.substr(0, end == std::string::npos ? 0 : end + 1);
+// The table's headings, by the word scripts name each value by. They are the command
+// line's own, not the empire display's labels: a sysop's scripts read them, and moving a
+// label on the screen must not change them. The covert agents go by the game's name for them.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 12> kHeadings = {{
+    {"user_name", "UserName"},
+    {"empire_name", "Name"},
+    {"score", "Score"},
+    {"turns", "Turns"},
+    {"population", "Population"},
+    {"tax_rate", "Tax Rate"},
+    {"credits", "Credits"},
+    {"bank_credits", "Bank Credits"},
+    {"food", "Food"},
+    {"attacks_left", "Attacks Left"},
+    {"command_base", "CommandBase"},
+    {"total_turns", "Total Turns"},
+}};
+
+std::string Heading(const ValueItem& item, const NamesRecord& names) {
+  if (item.key == "covert_agents") return names.Get(NamesRecord::kCovertAgentName);
+  for (const auto& [key, heading] : kHeadings)
+    if (key == item.key) return std::string(heading);
+  return std::string(item.key);  // a value without a heading yet: the word scripts know it by
 }
 
 constexpr std::size_t kGap = 2;          // spaces between columns
@@ -112,7 +134,7 @@ std::vector<Column> EmpireColumns(const std::vector<std::pair<char, const Empire
                                   const std::vector<ValueItem>& items, const NamesRecord& names, bool counts) {
   std::vector<Column> columns{{"Slot", false, {}}};
   for (const ValueItem& item : items)
-    columns.push_back({Heading(item.label), !std::holds_alternative<TextField>(item.field), {}});
+    columns.push_back({Heading(item, names), !std::holds_alternative<TextField>(item.field), {}});
   if (counts) {
     for (const auto& rows : kCountGroups)
       for (const CountRow& row : rows) columns.push_back({names.Get(row.name), true, {}});

@@ -12,7 +12,8 @@ namespace {
 // the right file. A file that goes keeps its place as "". Headers are here too, since an
 // inline function raises with its own header's name. The hexadecimal number on each line
 // is the one the report shows (ModuleNumbers tests check all of this against the tree).
-constexpr std::array<std::string_view, 133> kModules = {
+// The array takes its size from its entries, so a new file is one line here.
+constexpr std::string_view kModules[] = {
     /* 0001 */ "platform/runtime.cpp",
     /* 0002 */ "platform/console.cpp",
     /* 0003 */ "platform/video.cpp",
@@ -155,7 +156,7 @@ std::span<const std::string_view> Modules() { return kModules; }
 uint16_t ModuleNumber(std::string_view file) {
   // The compiler names a file as it was given to it: absolute, or relative to the build
   // folder ("../qnutils/data/encodings.h" under ccache's base folder).
-  for (std::size_t i = 0; i < kModules.size(); ++i) {
+  for (std::size_t i = 0; i < std::size(kModules); ++i) {
     const std::string_view entry = kModules[i];
     if (entry.empty() || !file.ends_with(entry)) continue;
     const std::string_view before = file.substr(0, file.size() - entry.size());

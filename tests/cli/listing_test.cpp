@@ -129,14 +129,16 @@ TEST(EmpiresCommand, WideHasEveryValueAndForceAndTerritory) {
   ASSERT_EQ(r.exitCode, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 6u);
-  EXPECT_EQ(lines[0].rfind("Slot  UserName    Name ", 0), 0u) << lines[0];
-  EXPECT_NE(lines[0].find("  Intelligence Agents  "), std::string::npos);
-  EXPECT_NE(lines[0].find("  Troopers  "), std::string::npos);  // the game's own names
+  // The headings are the command line's own, whatever the empire display's labels say;
+  // the covert agents, forces and territories go by the game's own names.
+  EXPECT_EQ(lines[0],
+            "Slot  UserName    Name                            Score  Turns  Population  Tax Rate  Credits  "
+            "Bank Credits   Food  Attacks Left  Intelligence Agents  CommandBase  Total Turns  Troopers  Warbirds  "
+            "Satellites  KV Elite Forces  Transports  Markets  Mines  Tourist Sites  Industries  Cities  Farms");
   EXPECT_EQ(lines[2].rfind("B     Ann         Alpha ", 0), 0u) << lines[2];
   // Right-aligned numbers end where their heading ends.
   const auto scoreEnd = lines[0].find("Score") + 5;
   EXPECT_EQ(lines[4].substr(scoreEnd - 3, 3), "-20") << lines[4];
-  EXPECT_NE(lines[0].find("  Bank Credits  "), std::string::npos);
 
   const Result both = game.Run({"empires", "--wide", "--json"});
   EXPECT_EQ(both.exitCode, 2);

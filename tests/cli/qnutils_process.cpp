@@ -20,18 +20,7 @@ std::string Slurp(const std::filesystem::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-GameDir::GameDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qn-cli-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
-  path_ = root_ / "game";
-  std::filesystem::create_directory(path_);
-}
-
-GameDir::~GameDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
-}
+GameDir::GameDir() : path_(root_ / "game") { std::filesystem::create_directory(path_); }
 
 void GameDir::Write(const std::string& name, const Bytes& bytes) const {
   std::ofstream out(path_ / name, std::ios::binary | std::ios::trunc);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "game_files.h"
+#include "temp_dir.h"
 
 namespace qn::cli_test {
 
@@ -27,9 +28,6 @@ std::string Slurp(const std::filesystem::path& p);
 class GameDir {
  public:
   GameDir();
-  ~GameDir();
-  GameDir(const GameDir&) = delete;
-  GameDir& operator=(const GameDir&) = delete;
 
   const std::filesystem::path& path() const { return path_; }
   void Write(const std::string& name, const Bytes& bytes) const;
@@ -53,7 +51,8 @@ class GameDir {
  private:
   std::vector<std::string> Argv(const std::vector<std::string>& args) const;
 
-  std::filesystem::path root_;  // holds the game directory and the captured output
+  qn::testing_support::TempDir dir_{"qn-cli"};  // holds the game directory and the captured output
+  std::filesystem::path root_ = dir_.path();
   std::filesystem::path path_;
 };
 

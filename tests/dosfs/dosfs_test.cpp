@@ -325,6 +325,7 @@ TEST(CreateTemporary, IsPrivateWhateverTheUmask) {
 // A killed run leaves its temporary file; the next rewrite by the same user removes
 // those that are surely dead (older than a minute) and nothing else.
 TEST(CreateTemporary, TheNextRewriteRemovesItsUsersStaleOnes) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a file of another user needs root to make";
   ReachableDir dir;
   const auto make = [&](const std::string& name, int ageSeconds, uid_t owner) {
     WriteText(dir / name, "left");

@@ -230,9 +230,8 @@ TEST(QnutilsCharsets, ACp437ByteTypedIntoANamePromptReachesTheNamesRecord) {
 // terminal sees it in the terminal's character set, its escape sequences and lines as they
 // are. A file or a pipe gets CP437 whatever the terminal (the subcommands' own tests).
 TEST(QnutilsCharsets, ABulletinOnATerminalIsShownInItsCharacterSet) {
-  char made[] = "/tmp/qn-bulletin-XXXXXX";
-  ASSERT_NE(mkdtemp(made), nullptr);
-  const std::string game = made;
+  const testing_support::TempDir made("qn-bulletin", "/tmp");
+  const std::string game = made.path().string();
   ASSERT_EQ(std::system((QNUTILS_DEMO_GAME_BIN " '" + game + "' >/dev/null").c_str()), 0);
   // What the terminal shows; its own CR before every LF taken out again.
   const auto bulletin = [&](const std::vector<std::string>& env, const std::vector<std::string>& options) {
@@ -273,9 +272,6 @@ TEST(QnutilsCharsets, ABulletinOnATerminalIsShownInItsCharacterSet) {
   const std::string ansi = bulletin({"TERM=xterm", "LANG=C.UTF-8"}, {"--ansi"});
   EXPECT_NE(ansi.find("\x1b[34;40m" + repeated("═") + "\x1b[0m\r\n"), std::string::npos) << ansi;
   EXPECT_NE(ansi.find("\x1b[1;32;40mChâteau Élan"), std::string::npos) << ansi;
-
-  std::error_code ec;
-  std::filesystem::remove_all(game, ec);
 }
 
 }  // namespace

@@ -18,18 +18,18 @@ TEST(DemoGameInTmux, TheEmpireEditorListsThePlayersOfTheGameDirectoryGiven) {
     ASSERT_TRUE(std::filesystem::create_directory(dir + "/game"));
     ASSERT_EQ(std::system((QNUTILS_DEMO_GAME_BIN " '" + dir + "/game' >/dev/null").c_str()), 0);
   });
-  ASSERT_TRUE(t.WaitForText("Quenlor Full-Editor")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Quenlor Full-Editor"));
   t.SendKeys(Item(3));
-  ASSERT_TRUE(t.WaitForText("Select Empire")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Select Empire"));
   t.SendKeys("Enter");
   for (const char* entry : {"A-$COMPUTER$-The First Colony", "B-Aldric Vane-Kingdom of Vantor",
                             "D-J\u00fcrgen Gro\u00df-Ch\u00e2teau \u00c9lan", "F-Pim-Mudhaven"}) {
-    EXPECT_TRUE(t.WaitForText(entry)) << entry << "\n" << t.Text();
+    EXPECT_TRUE(t.WaitForText(entry));
   }
   // Out without a change: Escape from the list, "End Program", "Quit".
   t.SendKeys("Escape");
   t.SendKeys(Item(2));
-  ASSERT_TRUE(t.WaitFor([&] { return t.Text().find("Select Empire") == std::string::npos; })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return t.Text().find("Select Empire") == std::string::npos; }));
   t.SendKeys(Item(4));
   ExpectEndedAndRestored(t, 0);
   // Nothing of a game where QNUTILS was started.

@@ -107,64 +107,64 @@ TEST(EmpireEditorInTmux, EditsAnEmpireDeletesAPlayerAndWritesEveryFileByteForByt
   const Game game;
   TmuxSession t(AtFixedTime("1996-03-01 06:00:00") + QNUTILS_BIN "; echo \"exit=$?\" > exit.tmp; mv exit.tmp exit.txt; exec sleep 60",
                 80, 25, [&](const std::string& dir) { game.WriteTo(dir); });
-  ASSERT_TRUE(t.WaitForText("Quenlor Full-Editor")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Quenlor Full-Editor"));
 
   t.SendKeys("Down Down Enter");
-  ASSERT_TRUE(t.WaitForText("Select Empire")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Select Empire"));
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitForText("C-Carol-Cathay")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("C-Carol-Cathay"));
   t.SendKeys("Enter");  // slot A
-  ASSERT_TRUE(t.WaitForText("Choose Edit Item")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Choose Edit Item"));
 
   // A value: the score.
   t.SendKeys("Down Down Down Enter");
-  ASSERT_TRUE(t.WaitForText("Set New Score [Default = 0]: ")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Set New Score [Default = 0]: "));
   t.SendKeys("-l 42");
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 3, "Score: ") && RowHas(t, 3, "42"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 3, "Score: ") && RowHas(t, 3, "42"); }));
 
   // A force: the fourth military row, the strong forces.
   t.SendKeys("End Up Up Enter");
-  ASSERT_TRUE(t.WaitForText("Edit Military")) << t.Text();
-  ASSERT_TRUE(t.WaitForText("Titans: ")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Edit Military"));
+  ASSERT_TRUE(t.WaitForText("Titans: "));
   t.SendKeys("Down Down Down Down Enter");
-  ASSERT_TRUE(t.WaitForText("Set New Number of Titans [Default = ")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Set New Number of Titans [Default = "));
   t.SendKeys("-l 300");
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 4, "Titans: ") && RowHas(t, 4, "300"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 4, "Titans: ") && RowHas(t, 4, "300"); }));
   t.SendKeys("Home Enter");
-  ASSERT_TRUE(t.WaitForText("Edit Empire")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Edit Empire"));
 
   // A territory: the third row, kind C.
   t.SendKeys("Down Enter");
-  ASSERT_TRUE(t.WaitForText("Edit Territory")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Edit Territory"));
   t.SendKeys("Down Down Down Enter");
-  ASSERT_TRUE(t.WaitForText("Set New Number of Resorts [Default = ")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Set New Number of Resorts [Default = "));
   t.SendKeys("-l 77");
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 3, "Resorts: ") && RowHas(t, 3, "77"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 3, "Resorts: ") && RowHas(t, 3, "77"); }));
   t.SendKeys("Home Enter");
-  ASSERT_TRUE(t.WaitForText("Edit Empire")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Edit Empire"));
   t.SendKeys("Home Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return t.Text().find("Edit Empire") == std::string::npos; })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return t.Text().find("Edit Empire") == std::string::npos; }));
 
   // Delete player 7 in slot C.
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitForText("C-Carol-Cathay")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("C-Carol-Cathay"));
   t.SendKeys("Down Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 1, "Carol"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 1, "Carol"); }));
   t.SendKeys("End Enter");
-  ASSERT_TRUE(t.WaitForText("Are you POSITIVE? [y/N]")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Are you POSITIVE? [y/N]"));
   t.SendKeys("y");
-  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 5, "200 Million") && !RowHas(t, 1, "Carol"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return RowHas(t, 5, "200 Million") && !RowHas(t, 1, "Carol"); }));
   t.SendKeys("Home Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return t.Text().find("Edit Empire") == std::string::npos; })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return t.Text().find("Edit Empire") == std::string::npos; }));
 
   t.SendKeys("Down Enter");  // "End Program"
-  ASSERT_TRUE(t.WaitForText("Quenlor Full-Editor")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Quenlor Full-Editor"));
   t.SendKeys("End Enter");  // "Quit"
   const std::string exitFile = t.dir() + "/exit.txt";
-  ASSERT_TRUE(t.WaitFor([&] { return std::filesystem::exists(exitFile); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return std::filesystem::exists(exitFile); }));
   const Bytes exitText = ReadBytes(exitFile);
   EXPECT_EQ(std::string(exitText.begin(), exitText.end()), "exit=0\n");
 

@@ -26,27 +26,28 @@ bool ReportShown(TmuxSession& t) { return t.Text().find("Report error to your pr
 
 TEST(ErrorReportInTmux, AKeyClosesTheReportAndTheTerminalIsGivenBack) {
   TmuxSession t(ProgramThenShell(), 80, 25, WriteCutNamesFile);
-  ASSERT_TRUE(t.WaitFor([&] { return ReportShown(t); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return ReportShown(t); }));
   const auto rows = t.Cells();
   const Region report{kReportLeft, kReportTop, kReportRight, kReportTop + 3};
   const std::vector<std::string> shown = RegionRows(rows, report);
-  EXPECT_EQ(shown[0].rfind("Error report", 0), 0u) << shown[0];
-  EXPECT_EQ(shown[1].rfind("Error code=100.", 0), 0u) << shown[1];
-  EXPECT_EQ(shown[3].rfind("Disk read error.", 0), 0u) << shown[3];
+  // Its picture is the unit test's (a report of another error); here, what this one says.
+  EXPECT_NE(shown[0].find("Error report"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("Error code=100."), std::string::npos) << shown[1];
+  EXPECT_NE(shown[3].find("Disk read error."), std::string::npos) << shown[3];
   EXPECT_EQ(PcAttrAt(rows, kReportLeft, kReportTop), 0x4C);
   EXPECT_EQ(PcAttrAt(rows, kReportLeft, kReportTop + 1), 0x4F);
   t.SendKeys("Enter");
   ExpectEndedAndRestored(t, 255);
   EXPECT_EQ(ReadFile(t.dir() + "/QN6REG.DAT"), kCutNames);
   // The report is gone with the screen; what it said stays on the terminal.
-  EXPECT_TRUE(HasLine(t, "qnutils: run-time error 100 (Disk read error.) on QN6REG.DAT")) << t.Text();
+  EXPECT_TRUE(HasLine(t, "qnutils: run-time error 100 (Disk read error.) on QN6REG.DAT"));
 }
 
 TEST(ErrorReportInTmux, ASignalWhileTheReportWaitsEndsTheProgramAsWell) {
   for (const int sig : {SIGHUP, SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig);
     TmuxSession t(ProgramThenShell(), 80, 25, WriteCutNamesFile);
-    ASSERT_TRUE(t.WaitFor([&] { return ReportShown(t); })) << t.Text();
+    ASSERT_TRUE(t.WaitFor([&] { return ReportShown(t); }));
     ASSERT_EQ(::kill(ProgramPid(t), sig), 0);
     ExpectEndedAndRestored(t, 128 + sig);
     EXPECT_EQ(ReadFile(t.dir() + "/QN6REG.DAT"), kCutNames);

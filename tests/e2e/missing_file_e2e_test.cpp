@@ -14,12 +14,11 @@ namespace {
 
 TEST(MissingFileInTmux, TheStopSaysWhyOnTheTerminalAndEndsWithExitCodeOne) {
   TmuxSession t(ProgramThenShell(), 80, 25);
-  ASSERT_TRUE(t.WaitForText("Quenlor Full-Editor")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Quenlor Full-Editor"));
   t.SendKeys(Item(3));
   ExpectEndedAndRestored(t, 1);
   EXPECT_TRUE(HasLine(t, "qnutils: GAMESET.QN is missing from the game directory: start a game with "
-                            "\"Reset Quenlor 6\""))
-      << t.Text();
+                            "\"Reset Quenlor 6\""));
   EXPECT_EQ(ReadFile(t.dir() + "/ERRORS.LOG"), "GAMESET.QN missing!!  *FATAL ERROR* Run QNUTILS and Reset\r\n");
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "screen_picture.h"
+#include "screen_pictures.h"
 #include "tmux_session.h"
 
 namespace qn::e2e {
@@ -41,18 +41,28 @@ inline std::vector<std::string> RegionRows(const std::vector<PaneRow>& rows, con
 }
 
 // Waits until the region of the pane shows the picture (testing_support::PictureRows); on
-// a timeout fails with the picture it showed last against the one expected. The failure
-// is fatal: call it inside ASSERT_NO_FATAL_FAILURE, so that the test ends at once rather
-// than wait out each later step.
-inline void WaitForPicture(TmuxSession& t, std::string_view what, const Region& r, std::string_view picture) {
+// a timeout fails, saying how long it waited, with the picture it showed last against the
+// one expected. The failure is fatal: call it inside ASSERT_NO_FATAL_FAILURE, so that the
+// test ends at once rather than wait out each later step.
+inline void WaitForPicture(TmuxSession& t, std::string_view what, const Region& r, std::string_view picture,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+  if (::testing::Test::HasFatalFailure()) return;
   const std::vector<std::string> expected = testing_support::PictureRows(picture);
   std::vector<std::string> shown;
-  const bool same = t.WaitFor([&] {
+  const bool same = t.WaitFor(what, [&] {
     shown = RegionRows(t.Cells(), r);
-    return testing_support::SamePicture(what, r, expected, shown);
-  });
-  if (!same) FAIL() << testing_support::SamePicture(what, r, expected, shown).message();
+    return static_cast<bool>(testing_support::SamePicture(what, r, expected, shown));
+  }, timeout);
+  if (!same)
+    FAIL() << "waited " << timeout.count() / 1000.0 << " s for "
+           << testing_support::SamePicture(what, r, expected, shown).message();
 }
+// The same for the part of a screen family's picture (screen_pictures.h) in `part`: the
+// unit test's literal, compared where the end-to-end test drives the screen.
+inline void WaitForPicture(TmuxSession& t, const testing_support::Picture& p, const Region& part) {
+  WaitForPicture(t, p.what, part, testing_support::PartOf(p, part));
+}
+inline void WaitForPicture(TmuxSession& t, const testing_support::Picture& p) { WaitForPicture(t, p, p.region); }
 
 // The PC attribute byte of a cell: ANSI colour indices count red as 1 and blue as 4, the
 // PC the other way round. A cell in the terminal's default colours reads as 0x07.
@@ -93,13 +103,14 @@ inline std::string ProgramThenShell(const std::string& prefix = "", const std::s
 inline bool TextHas(TmuxSession& t, const std::string& needle) { return t.Text().find(needle) != std::string::npos; }
 
 // Whether the pane, with wrapped lines joined, shows `text` within a few seconds.
-inline bool HasLine(TmuxSession& t, const std::string& text) {
-  return t.WaitFor([&] { return t.JoinedText().find(text) != std::string::npos; });
+inline ::testing::AssertionResult HasLine(TmuxSession& t, const std::string& text) {
+  return t.WaitFor("the line \"" + text + "\" (wrapped lines joined)",
+                   [&] { return t.JoinedText().find(text) != std::string::npos; });
 }
 
 inline int ProgramPid(TmuxSession& t) {
   const std::string file = t.dir() + "/qn.pid";
-  EXPECT_TRUE(t.WaitFor([&] { return !ReadFile(file).empty(); }));
+  EXPECT_TRUE(t.WaitFor("the program's process id in qn.pid", [&] { return !ReadFile(file).empty(); }));
   return std::atoi(ReadFile(file).c_str());
 }
 
@@ -107,7 +118,7 @@ inline int ProgramPid(TmuxSession& t) {
 // cursor shown, line wrap on, line editing and echo on.
 inline void ExpectEndedAndRestored(TmuxSession& t, int exitCode) {
   const std::string exitFile = t.dir() + "/exit.txt";
-  ASSERT_TRUE(t.WaitFor([&] { return std::filesystem::exists(exitFile); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor("the program's end (exit.txt)", [&] { return std::filesystem::exists(exitFile); }));
   EXPECT_EQ(ReadFile(exitFile), "exit=" + std::to_string(exitCode) + "\n");
   EXPECT_EQ(t.Format("#{alternate_on}|#{cursor_flag}|#{wrap_flag}"), "0|1|1\n");
   const std::string stty = ReadFile(t.dir() + "/stty.txt");

@@ -15,9 +15,6 @@ namespace qn::e2e {
 
 PtyProgram::PtyProgram(const std::string& program, const std::vector<std::string>& env,
                        const std::vector<std::string>& args) {
-  char tmpl[] = "/tmp/qn-pty-XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
   winsize ws{};
   ws.ws_col = 80;
   ws.ws_row = 25;
@@ -47,8 +44,6 @@ PtyProgram::~PtyProgram() {
     waitpid(pid_, nullptr, 0);
   }
   if (master_ >= 0) close(master_);
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 bool PtyProgram::ReadSome(int timeoutMs) {

@@ -9,6 +9,8 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace qn::e2e {
 
 class PtyProgram {
@@ -36,7 +38,8 @@ class PtyProgram {
   bool ReadSome(int timeoutMs);  // false at end of output
   pid_t pid_ = -1;
   int master_ = -1;
-  std::string dir_;
+  testing_support::TempDir folder_{"qn-pty", "/tmp"};  // the program's working folder
+  std::string dir_ = folder_.path().string();
   std::string output_;
 };
 

@@ -31,30 +31,18 @@ bool Highlighted(TmuxSession& t, int n) {
 }
 
 void ExpectMainScreen(const std::vector<PaneRow>& rows) {
-  // Main window: double frame light red on red, title white on red.
+  // The main menu's picture, the unit test's own.
+  const testing_support::Picture& main = testing_support::kMainMenuPicture;
+  EXPECT_PICTURE(testing_support::SamePicture(main.what, main.region, testing_support::PictureRows(main.rows),
+                                           RegionRows(rows, main.region)));
+  // Main window: double frame light red on red.
   const Region window = WithFrame(kMainWindow);
-  EXPECT_EQ(At(rows, window.left, window.top).glyph, "╔");
   EXPECT_EQ(At(rows, window.left, window.top).fg, kLightRed);
   EXPECT_EQ(At(rows, window.left, window.top).bg, kRed);
-  EXPECT_EQ(At(rows, window.right, window.bottom).glyph, "╝");
-  const std::string top = RowText(rows, window.top, window.left, window.right);
-  const auto title = top.find("Quenlor Utility System");
-  ASSERT_NE(title, std::string::npos) << top;
   // Main menu: double frame light blue on blue over the main window.
   const Region menu = WithFrame(kMainMenu);
-  EXPECT_EQ(At(rows, menu.left, menu.top).glyph, "╔");
   EXPECT_EQ(At(rows, menu.left, menu.top).fg, kLightBlue);
   EXPECT_EQ(At(rows, menu.left, menu.top).bg, kBlue);
-  const std::string menuTop = RowText(rows, menu.top, menu.left, menu.right);
-  const auto menuTitle = menuTop.find("Main Menu");
-  ASSERT_NE(menuTitle, std::string::npos) << menuTop;
-  EXPECT_TRUE(testing_support::SamePicture("the main menu", kMenu, testing_support::PictureRows(R"(
-Reset Quenlor 6
-Edit QN6 Parameters
-Quenlor Full-Editor
-Quit
-)"),
-                                           RegionRows(rows, {kMenu.left, kMenu.top, kMenu.right, kMenu.top + 3})));
   EXPECT_EQ(At(rows, kMenu.left, kMenu.top + 1).fg, kWhite);
   EXPECT_EQ(At(rows, kMenu.left, kMenu.top + 1).bg, kBlue);
   // Status line on row 25: light grey (blank, so its foreground does not show).
@@ -63,16 +51,16 @@ Quit
 
 TEST(QnutilsInTmux, MainMenuInColoursDownMovesTheBarQuitRestoresTheTerminal) {
   TmuxSession t(kCommand, 80, 25);
-  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 1); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 1); }));
   ASSERT_NO_FATAL_FAILURE(ExpectMainScreen(t.Cells()));
   EXPECT_EQ(t.Format("#{alternate_on}"), "1\n");
 
   t.SendKeys("Down");
-  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 2); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 2); }));
   EXPECT_FALSE(Highlighted(t, 1));
 
   t.SendKeys("Down Down");
-  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 4); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 4); }));
   t.SendKeys("Enter");
   ExpectEndedAndRestored(t, 0);
   EXPECT_EQ(std::filesystem::file_size(t.dir() + "/QN6REG.DAT"), 4319u);
@@ -80,12 +68,12 @@ TEST(QnutilsInTmux, MainMenuInColoursDownMovesTheBarQuitRestoresTheTerminal) {
 
 TEST(QnutilsInTmux, SmallTerminalShowsANoticeUntilItIsEnlarged) {
   TmuxSession t(kCommand, 80, 24);
-  ASSERT_TRUE(t.WaitForText("80x24")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("80x24"));
   EXPECT_NE(t.Text().find("80x25"), std::string::npos) << t.Text();
   EXPECT_EQ(t.Text().find("Main Menu"), std::string::npos);
 
   t.Resize(80, 25);
-  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 1); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return Highlighted(t, 1); }));
   ASSERT_NO_FATAL_FAILURE(ExpectMainScreen(t.Cells()));
   t.SendKeys("End Enter");
   ExpectEndedAndRestored(t, 0);
@@ -93,8 +81,8 @@ TEST(QnutilsInTmux, SmallTerminalShowsANoticeUntilItIsEnlarged) {
 
 TEST(QnutilsWithoutTerminal, SaysSoOnStandardErrorAndEndsWithExitCodeOne) {
   // A folder of its own: the other build's tests run this same test at the same time.
-  std::string dir = (std::filesystem::temp_directory_path() / "qn-e2e-notty-XXXXXX").string();
-  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const testing_support::TempDir folder("qn-e2e-notty");
+  const std::string dir = folder.path().string();
   // setsid: no controlling terminal, so /dev/tty cannot be opened either.
   const int status = std::system(("cd '" + dir + "' && setsid " QNUTILS_BIN " </dev/null >out.txt 2>err.txt").c_str());
   ASSERT_TRUE(WIFEXITED(status));
@@ -104,7 +92,6 @@ TEST(QnutilsWithoutTerminal, SaysSoOnStandardErrorAndEndsWithExitCodeOne) {
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(ReadFile(dir + "/out.txt"), "");
   EXPECT_FALSE(std::filesystem::exists(dir + "/QN6REG.DAT"));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

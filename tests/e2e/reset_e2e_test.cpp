@@ -23,25 +23,25 @@ ex::Bytes ReadAll(const std::string& path) {
 TEST(ResetInTmux, EditedSettingsAndNamesMakeANewGame) {
   TmuxSession t(AtFixedTime("1996-03-01 06:00:00") + QNUTILS_BIN "; echo \"exit=$?\" > exit.tmp; mv exit.tmp exit.txt; exec sleep 60",
                 80, 25);
-  ASSERT_TRUE(t.WaitForText("Quit")) << t.Text();
+  ASSERT_NO_FATAL_FAILURE(WaitForPicture(t, testing_support::kMainMenuPicture));
   t.SendKeys("Enter x y");  // x is ignored
-  ASSERT_TRUE(t.WaitForText("Coverts per Day   : 10")) << t.Text();
+  ASSERT_NO_FATAL_FAILURE(WaitForPicture(t, testing_support::kSettingsEditorPicture));
   t.SendKeys(Item(1) + " 20 Enter");  // turns per day
   t.SendKeys(Item(6) + " 3 Enter");   // attacks per day
   t.SendKeys(Item(7) + " 11 Enter");  // coverts per day
-  ASSERT_TRUE(t.WaitForText("Coverts per Day   : 11")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Coverts per Day   : 11"));
   t.SendKeys(Item(8));  // Edit Strings
-  ASSERT_TRUE(t.WaitForText("Money Ter. #1 Name: Markets")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Money Ter. #1 Name: Markets"));
   t.SendKeys(Item(2) + " Bank Enter");
   t.SendKeys(Item(3) + " Troopers Enter");
-  ASSERT_TRUE(t.WaitForText("Weak Force Name   : Troopers")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Weak Force Name   : Troopers"));
   t.SendKeys(Item(17));  // Quit & Save
-  ASSERT_TRUE(t.WaitForText("Bank Name         : Bank")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Bank Name         : Bank"));
   t.SendKeys(Item(9));   // Save & Quit: the reset
-  ASSERT_TRUE(t.WaitForText("Quenlor Utility System")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Quenlor Utility System"));
   t.SendKeys("End Enter");  // Quit
   const std::string dir = t.dir();
-  ASSERT_TRUE(t.WaitFor([&] { return std::filesystem::exists(dir + "/exit.txt"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return std::filesystem::exists(dir + "/exit.txt"); }));
   EXPECT_EQ(ReadAll(dir + "/exit.txt"), ex::Bytes({'e', 'x', 'i', 't', '=', '0', '\n'}));
 
   ex::Bytes names = ex::DefaultNamesFile();

@@ -64,22 +64,22 @@ bool MainMenuShown(TmuxSession& t) {
 }
 
 // Fatal: call it, and what calls it, inside ASSERT_NO_FATAL_FAILURE.
-void WaitFor(TmuxSession& t, const std::function<bool()>& done) { ASSERT_TRUE(t.WaitFor(done)) << t.Text(); }
+void WaitFor(TmuxSession& t, std::string_view what, const std::function<bool()>& done) { ASSERT_TRUE(t.WaitFor(what, done)); }
 
 // From the main menu into the empire editor, slot A, its score edited to 42.
 void EditScore(TmuxSession& t) {
   t.SendKeys("Down Down Enter");
-  WaitFor(t, [&] { return TextHas(t, "Select Empire"); });
+  WaitFor(t, "the text \"" "Select Empire" "\"", [&] { return TextHas(t, "Select Empire"); });
   t.SendKeys("Enter");
-  WaitFor(t, [&] { return TextHas(t, "A-$COMPUTER$-The First Colony"); });
+  WaitFor(t, "the text \"" "A-$COMPUTER$-The First Colony" "\"", [&] { return TextHas(t, "A-$COMPUTER$-The First Colony"); });
   t.SendKeys("Enter");
-  WaitFor(t, [&] { return TextHas(t, "Choose Edit Item"); });
+  WaitFor(t, "the text \"" "Choose Edit Item" "\"", [&] { return TextHas(t, "Choose Edit Item"); });
   t.SendKeys(Item(4));
-  WaitFor(t, [&] { return TextHas(t, "Set New Score [Default = 0]: "); });
+  WaitFor(t, "the text \"" "Set New Score [Default = 0]: " "\"", [&] { return TextHas(t, "Set New Score [Default = 0]: "); });
   t.SendKeys("-l 42");
   t.SendKeys("Enter");
   const Region score = RowOf(Inside(ValuesWindow("")), 3, kEmpireValueColumn);
-  WaitFor(t, [&] { return RowText(t.Cells(), score.top, score.left, score.left + 1) == "42" && !TextHas(t, "[Default = "); });
+  WaitFor(t, "the score 42 shown, the prompt gone", [&] { return RowText(t.Cells(), score.top, score.left, score.left + 1) == "42" && !TextHas(t, "[Default = "); });
 }
 
 // What the files must hold after the signal, and whether the outcome may be either one.
@@ -100,49 +100,49 @@ std::vector<Stage> Stages() {
       {"SettingsEditorPrompt",
        [](TmuxSession& t) {
          t.SendKeys("Enter y");
-         WaitFor(t, [&] { return TextHas(t, "Coverts per Day   : 10"); });
+         WaitFor(t, "the text \"" "Coverts per Day   : 10" "\"", [&] { return TextHas(t, "Coverts per Day   : 10"); });
          t.SendKeys(Item(1) + " 20 Enter");  // an edit in memory only
-         WaitFor(t, [&] { return TextHas(t, "Turns Per Day     : 20"); });
+         WaitFor(t, "the text \"" "Turns Per Day     : 20" "\"", [&] { return TextHas(t, "Turns Per Day     : 20"); });
          t.SendKeys(Item(2));
-         WaitFor(t, [&] { return TextHas(t, "Set New # of turns of protection"); });
+         WaitFor(t, "the text \"" "Set New # of turns of protection" "\"", [&] { return TextHas(t, "Set New # of turns of protection"); });
        },
        Files::Untouched, Files::Untouched},
       {"NamesEditorPrompt",
        [](TmuxSession& t) {
          t.SendKeys(Item(2));
-         WaitFor(t, [&] { return TextHas(t, "Weak Force Name   : Soldiers"); });
+         WaitFor(t, "the text \"" "Weak Force Name   : Soldiers" "\"", [&] { return TextHas(t, "Weak Force Name   : Soldiers"); });
          t.SendKeys(Item(3));
-         WaitFor(t, [&] { return TextHas(t, "Enter Strings"); });
+         WaitFor(t, "the text \"" "Enter Strings" "\"", [&] { return TextHas(t, "Enter Strings"); });
          t.SendKeys("-l Troopers");
          t.SendKeys("Enter");
-         WaitFor(t, [&] { return TextHas(t, "Weak Force Name   : Troopers"); });
+         WaitFor(t, "the text \"" "Weak Force Name   : Troopers" "\"", [&] { return TextHas(t, "Weak Force Name   : Troopers"); });
          t.SendKeys(Item(4));
-         WaitFor(t, [&] { return TextHas(t, "Set New Offensive Force Name"); });
+         WaitFor(t, "the text \"" "Set New Offensive Force Name" "\"", [&] { return TextHas(t, "Set New Offensive Force Name"); });
        },
        Files::Untouched, Files::Untouched},
       {"EmpireValuePrompt",
        [](TmuxSession& t) {
          ASSERT_NO_FATAL_FAILURE(EditScore(t));
          t.SendKeys(Item(10));
-         WaitFor(t, [&] { return TextHas(t, "Set New Food Level [Default = 10000]: "); });
+         WaitFor(t, "the text \"" "Set New Food Level [Default = 10000]: " "\"", [&] { return TextHas(t, "Set New Food Level [Default = 10000]: "); });
        },
        Files::EditsSaved, Files::EditsKept},
       {"MilitaryEditorPrompt",
        [](TmuxSession& t) {
          ASSERT_NO_FATAL_FAILURE(EditScore(t));
          t.SendKeys(Item(15));
-         WaitFor(t, [&] { return TextHas(t, "Edit Military"); });
+         WaitFor(t, "the text \"" "Edit Military" "\"", [&] { return TextHas(t, "Edit Military"); });
          t.SendKeys(Item(5));
-         WaitFor(t, [&] { return TextHas(t, "Set New Number of KV Elite Forces [Default = 250]: "); });
+         WaitFor(t, "the text \"" "Set New Number of KV Elite Forces [Default = 250]: " "\"", [&] { return TextHas(t, "Set New Number of KV Elite Forces [Default = 250]: "); });
        },
        Files::EditsSaved, Files::EditsKept},
       {"TerritoryEditorPrompt",
        [](TmuxSession& t) {
          ASSERT_NO_FATAL_FAILURE(EditScore(t));
          t.SendKeys(Item(16));
-         WaitFor(t, [&] { return TextHas(t, "Edit Territory"); });
+         WaitFor(t, "the text \"" "Edit Territory" "\"", [&] { return TextHas(t, "Edit Territory"); });
          t.SendKeys(Item(4));
-         WaitFor(t, [&] { return TextHas(t, "Set New Number of Tourist Sites [Default = 15]: "); });
+         WaitFor(t, "the text \"" "Set New Number of Tourist Sites [Default = 15]: " "\"", [&] { return TextHas(t, "Set New Number of Tourist Sites [Default = 15]: "); });
        },
        Files::EditsSaved, Files::EditsKept},
       // "End Program" typed and the signal sent at once: it arrives before, during or after
@@ -151,7 +151,7 @@ std::vector<Stage> Stages() {
        [](TmuxSession& t) {
          ASSERT_NO_FATAL_FAILURE(EditScore(t));
          t.SendKeys(Item(1));
-         WaitFor(t, [&] { return TextHas(t, "End Program") && !TextHas(t, "Edit Empire"); });
+         WaitFor(t, "the editor's menu back", [&] { return TextHas(t, "End Program") && !TextHas(t, "Edit Empire"); });
          t.SendKeys("Down Enter");
        },
        Files::EditsSaved, Files::EditsSavedOrKept},
@@ -193,7 +193,7 @@ TEST_P(SignalAtEveryStage, EndsThroughTheNormalEndAndLeavesWholeFiles) {
   for (const int sig : {SIGHUP, SIGTERM, SIGINT}) {
     SCOPED_TRACE(std::string("signal ") + strsignal(sig));
     TmuxSession t(ProgramThenShell(AtFixedTime("1996-03-01 06:00:00")), 80, 25, WriteGame);
-    ASSERT_NO_FATAL_FAILURE(WaitFor(t, [&] { return MainMenuShown(t); }));
+    ASSERT_NO_FATAL_FAILURE(WaitFor(t, "the main menu", [&] { return MainMenuShown(t); }));
     const int pid = ProgramPid(t);
     ASSERT_GT(pid, 1);
     ASSERT_NO_FATAL_FAILURE(stage.reach(t));
@@ -212,11 +212,11 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalAtEveryStage, ::testing::ValuesIn(Stages
 // the program (SIGHUP, and nothing more to read). The edit is saved, and the program ends.
 TEST(HangUpInTmux, ADroppedLineInTheEmpireEditorSavesTheEdits) {
   TmuxSession t(ProgramThenShell(AtFixedTime("1996-03-01 06:00:00")), 80, 25, WriteGame);
-  ASSERT_NO_FATAL_FAILURE(WaitFor(t, [&] { return MainMenuShown(t); }));
+  ASSERT_NO_FATAL_FAILURE(WaitFor(t, "the main menu", [&] { return MainMenuShown(t); }));
   const int pid = ProgramPid(t);
   ASSERT_NO_FATAL_FAILURE(EditScore(t));
   t.SendKeys(Item(10));
-  ASSERT_NO_FATAL_FAILURE(WaitFor(t, [&] { return TextHas(t, "Set New Food Level"); }));
+  ASSERT_NO_FATAL_FAILURE(WaitFor(t, "the text \"" "Set New Food Level" "\"", [&] { return TextHas(t, "Set New Food Level"); }));
   t.HangUp();
   const auto ended = [&] {
     // Its shell is gone with the terminal, so nobody may reap it: a zombie has ended too.

@@ -89,10 +89,10 @@ std::string PromptText(TmuxSession& t, const FrameSpec& window) {
 // Its failures are fatal: call it inside ASSERT_NO_FATAL_FAILURE.
 void Answer(TmuxSession& t, const FrameSpec& window, const std::string& prompt, const std::string& line,
             const std::function<bool()>& done) {
-  ASSERT_TRUE(t.WaitFor([&] { return PromptText(t, window).rfind(prompt, 0) == 0; })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return PromptText(t, window).rfind(prompt, 0) == 0; }));
   if (!line.empty()) t.SendKeys("-l -- '" + line + "'");
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitFor(done)) << t.Text();
+  ASSERT_TRUE(t.WaitFor(done));
 }
 
 constexpr Region kValues = Inside(ValuesWindow(""));
@@ -109,7 +109,7 @@ bool ShowsValue(TmuxSession& t, int row, int from, const std::string& value) {
 
 TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
   TmuxSession t(ProgramThenShell(AtFixedTime("1996-03-01 06:00:00")), 80, 25, WriteOldGame);
-  ASSERT_TRUE(t.WaitFor([&] { return MainMenuReady(t); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return MainMenuReady(t); }));
   {
     const auto rows = t.Cells();
     ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kMainWindow, 0x4C, "╔", 0x4F));
@@ -120,13 +120,12 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
 
   // --- The reset: every setting, and the bank's name through "Edit Strings".
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitForText("Reset Quenlor 6? [y/N]")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Reset Quenlor 6? [y/N]"));
   t.SendKeys("y");
-  ASSERT_TRUE(t.WaitForText("Coverts per Day   : 10")) << t.Text();
+  ASSERT_NO_FATAL_FAILURE(WaitForPicture(t, testing_support::kSettingsEditorPicture));
   {
     const auto rows = t.Cells();
     ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kResetWindow, 0x4C, "╔", 0x4F));
-    EXPECT_EQ(RegionRows(rows, RowOf(Inside(kResetWindow), 1))[0].rfind("Turns Per Day     : 5", 0), 0u);
     EXPECT_EQ(PcAttrAt(rows, kResetWindow.left, kResetWindow.top), 0x47);
     ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kSettingsMenu, 0x19, "╔", 0x1F));
     EXPECT_EQ(PcAttrAt(rows, kSettingsMenu.left, kSettingsMenu.top), 0x70);
@@ -150,7 +149,7 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
   for (const auto& s : settings) {
     t.SendKeys(Item(s.item));
     if (s.item == 1) {
-      ASSERT_TRUE(t.WaitForText("Edit Setup Window")) << t.Text();
+      ASSERT_TRUE(t.WaitForText("Edit Setup Window"));
       const auto rows = t.Cells();
       ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kSettingsPrompt, 0x5D, "┌", 0x5F));
       EXPECT_EQ(PcAttrAt(rows, kSettingsPrompt.left, kSettingsPrompt.top), 0x57);
@@ -158,18 +157,18 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
     ASSERT_NO_FATAL_FAILURE(Answer(t, kSettingsPrompt, s.prompt, s.value, [&] { return TextHas(t, s.summary); }));
   }
   t.SendKeys(Item(8));  // Edit Strings
-  ASSERT_TRUE(t.WaitForText("Food Name         : Farms")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Food Name         : Farms"));
   t.SendKeys(Item(2));
   ASSERT_NO_FATAL_FAILURE(Answer(t, kNamesPrompt, "Set New Name of Bank [Default = The Inter-Planetary Bank]: ",
                                  "First Bank", [&] { return TextHas(t, "Bank Name         : First Bank"); }));
   t.SendKeys(Item(17));  // Quit & Save
-  ASSERT_TRUE(t.WaitForText("Bank Name         : First Bank")) << t.Text();
-  ASSERT_TRUE(t.WaitForText("Turns Per Day     : 20")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Bank Name         : First Bank"));
+  ASSERT_TRUE(t.WaitForText("Turns Per Day     : 20"));
   t.SendKeys(Item(9));  // Save & Quit
   ASSERT_TRUE(t.WaitFor([&] {
     return TextHas(t, "Quenlor Utility System") && MainMenuReady(t) &&
            FileBytes(t, "EVENTS.QN").size() == 285;
-  })) << t.Text();
+  }));
 
   Bytes names = OldNames();
   Put16(names, names::kTurnsPerDay, 20);
@@ -190,12 +189,13 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
 
   // --- The names editor from the main menu.
   t.SendKeys(Item(2));
-  ASSERT_TRUE(t.WaitForText("Weak Force Name   : Soldiers")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Weak Force Name   : Soldiers"));
   {
     const auto rows = t.Cells();
     ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kNamesWindow, 0x4C, "╔", 0x4F));
     ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kNamesMenu, 0x19, "╔", 0x1F));
-    EXPECT_EQ(RegionRows(rows, RowOf(Inside(kNamesWindow), 2))[0].rfind("Bank Name         : First Bank  ", 0), 0u);
+    // Where it stands is the names editor's picture; here, that the new name is shown.
+    EXPECT_NE(RegionRows(rows, RowOf(Inside(kNamesWindow), 2))[0].find("Bank Name         : First Bank  "), std::string::npos);
   }
   const struct {
     int item;
@@ -212,7 +212,7 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
   for (const auto& r : renames) {
     t.SendKeys(Item(r.item));
     if (r.item == 3) {
-      ASSERT_TRUE(t.WaitForText("Enter Strings")) << t.Text();
+      ASSERT_TRUE(t.WaitForText("Enter Strings"));
       const auto rows = t.Cells();
       ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kNamesPrompt, 0x4C, "┌", 0x4F));
       ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, kNamesInput, 0x19, "┌", 0x1F));
@@ -220,8 +220,7 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
     ASSERT_NO_FATAL_FAILURE(Answer(t, kNamesPrompt, r.prompt, r.value, [&] { return TextHas(t, r.shown); }));
   }
   t.SendKeys(Item(17));
-  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Quenlor Names Editor") && MainMenuReady(t); }))
-      << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Quenlor Names Editor") && MainMenuReady(t); }));
   PutCounted(names, names::kWeakForce, "Troopers");
   PutCounted(names, names::kStrongForce, "Titans");
   PutCounted(names, names::kCovertAgent, "Spies");
@@ -246,7 +245,7 @@ TEST(SysopSessionInTmux, ResetNamesAndEmpireEditorsThenQuit) {
 
   // --- The empire editor: slot A, every value item.
   t.SendKeys("Down Down Enter");
-  ASSERT_TRUE(t.WaitForText("Select Empire")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Select Empire"));
   t.SendKeys("Enter");
   const Region list = Inside(kEmpireList);
   ASSERT_NO_FATAL_FAILURE(WaitForPicture(t, "the empire list", {list.left, list.top, list.right, list.top + 2}, R"(
@@ -261,7 +260,7 @@ C-Carol-Cathay
     EXPECT_EQ(PcAttrAt(rows, list.left, list.top + 1), 0x5F);
   }
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitForText("Choose Edit Item")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Choose Edit Item"));
   {
     const auto rows = t.Cells();
     ASSERT_NO_FATAL_FAILURE(ExpectWindow(rows, ValuesWindow("Edit Empire"), 0x5D, "┌", 0x5F));
@@ -298,7 +297,7 @@ C-Carol-Cathay
   for (const auto& v : values) {
     t.SendKeys(Item(v.item));
     if (v.item == 2) {
-      ASSERT_TRUE(t.WaitForText("Edit Info")) << t.Text();
+      ASSERT_TRUE(t.WaitForText("Edit Info"));
       ASSERT_NO_FATAL_FAILURE(ExpectWindow(t.Cells(), kInputWindow, 0x19, "┌", 0x1F));
     }
     ASSERT_NO_FATAL_FAILURE(Answer(t, kInputWindow, v.prompt, v.value,
@@ -319,7 +318,7 @@ C-Carol-Cathay
   };
   for (const auto& e : editors) {
     t.SendKeys(Item(e.editorItem));
-    ASSERT_TRUE(t.WaitForText(e.title)) << t.Text();
+    ASSERT_TRUE(t.WaitForText(e.title));
     for (const auto& [item, prompt, value] : e.rows) {
       t.SendKeys(Item(item));
       ASSERT_NO_FATAL_FAILURE(Answer(t, kInputWindow, prompt, value, [&, row = item - 1, shown = std::string(value)] {
@@ -327,26 +326,24 @@ C-Carol-Cathay
       }));
     }
     t.SendKeys(Item(1));
-    ASSERT_TRUE(t.WaitFor([&] { return TextHas(t, "Edit Empire") && !TextHas(t, e.title); })) << t.Text();
+    ASSERT_TRUE(t.WaitFor([&] { return TextHas(t, "Edit Empire") && !TextHas(t, e.title); }));
   }
 
   // --- Player 7 in slot C is deleted.
   t.SendKeys(Item(1));
-  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Edit Empire"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Edit Empire"); }));
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitForText("C-Carol-Cathay")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("C-Carol-Cathay"));
   t.SendKeys("Down Enter");
-  ASSERT_TRUE(t.WaitFor([&] { return ShowsValue(t, 1, kEmpireValueColumn, "Carol"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsValue(t, 1, kEmpireValueColumn, "Carol"); }));
   t.SendKeys(Item(17));
-  ASSERT_TRUE(t.WaitForText("Are you POSITIVE? [y/N]")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Are you POSITIVE? [y/N]"));
   t.SendKeys("y");
-  ASSERT_TRUE(t.WaitFor([&] { return ShowsValue(t, 5, kEmpireValueColumn, "200 Million") && !TextHas(t, "Carol"); }))
-      << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return ShowsValue(t, 5, kEmpireValueColumn, "200 Million") && !TextHas(t, "Carol"); }));
   t.SendKeys(Item(1));
-  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Edit Empire"); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Edit Empire"); }));
   t.SendKeys("Down Enter");  // "End Program"
-  ASSERT_TRUE(t.WaitFor([&] { return TextHas(t, "Quenlor Full-Editor") && MainMenuReady(t); }))
-      << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return TextHas(t, "Quenlor Full-Editor") && MainMenuReady(t); }));
   t.SendKeys("End Enter");  // "Quit"
   ExpectEndedAndRestored(t, 0);
 

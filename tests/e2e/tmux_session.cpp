@@ -105,9 +105,6 @@ std::string AtFixedTime(const std::string& when) {
 
 TmuxSession::TmuxSession(const std::string& command, int cols, int rows,
                          const std::function<void(const std::string& dir)>& prepare) {
-  char tmpl[] = "/tmp/qn-e2e-XXXXXX";
-  if (!mkdtemp(tmpl)) throw std::runtime_error("mkdtemp failed");
-  dir_ = tmpl;
   if (prepare) prepare(dir_);
   socket_ = dir_ + "/tmux.sock";
   // tmux is a UTF-8 terminal: the program is told so whatever the tests' own environment says.
@@ -143,8 +140,6 @@ TmuxSession::~TmuxSession() {
   }
   if (control_ >= 0) close(control_);
   RunTmux({"-S", socket_, "kill-server"});
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
 }
 
 bool TmuxSession::ReadLine(std::string& line) {
@@ -196,20 +191,24 @@ void TmuxSession::Resize(int cols, int rows) {
   Tmux("resize-window -x " + std::to_string(cols) + " -y " + std::to_string(rows));
 }
 
-bool TmuxSession::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-  // After a fatal failure of the test, every wait fails at once: a helper's failed wait
-  // must not leave each later step to wait out its timeout.
-  if (::testing::Test::HasFatalFailure()) return false;
+::testing::AssertionResult TmuxSession::WaitFor(std::string_view what, const std::function<bool()>& done,
+                                                std::chrono::milliseconds timeout) {
+  const std::string waited = what.empty() ? "what the expression above says" : std::string(what);
+  if (::testing::Test::HasFatalFailure())
+    return ::testing::AssertionFailure() << "not waited for " << waited << ": the test had already failed";
   const auto end = std::chrono::steady_clock::now() + timeout;
   while (std::chrono::steady_clock::now() < end) {
-    if (done()) return true;
+    if (done()) return ::testing::AssertionSuccess();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return done();
+  if (done()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "waited " << timeout.count() / 1000.0 << " s for " << waited
+                                       << "; the screen then:\n"
+                                       << Text();
 }
 
-bool TmuxSession::WaitForText(const std::string& needle, std::chrono::milliseconds timeout) {
-  return WaitFor([&] { return Text().find(needle) != std::string::npos; }, timeout);
+::testing::AssertionResult TmuxSession::WaitForText(const std::string& needle, std::chrono::milliseconds timeout) {
+  return WaitFor("the text \"" + needle + "\"", [&] { return Text().find(needle) != std::string::npos; }, timeout);
 }
 
 }  // namespace qn::e2e

@@ -1,11 +1,16 @@
 // A private tmux server running one program in an 80-column pseudo-terminal, for end-to-end tests.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
+
+#include "temp_dir.h"
 
 namespace qn::e2e {
 
@@ -45,10 +50,18 @@ class TmuxSession {
   // processes get SIGHUP and the terminal reads nothing more.
   void HangUp();
 
-  // Polls the pane until `done` holds or the timeout passes; returns whether it held. Once
-  // the test has failed fatally it returns false at once.
-  bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
-  bool WaitForText(const std::string& needle, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Polls the pane until `done` holds or the timeout passes; whether it held. A wait that
+  // ran out says what it waited for (`what`; without it, the assertion's expression names
+  // it), how long, and the screen it saw last. Once the test has failed fatally it fails at
+  // once: a helper's failed wait must not leave each later step to wait out its timeout.
+  ::testing::AssertionResult WaitFor(std::string_view what, const std::function<bool()>& done,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  ::testing::AssertionResult WaitFor(const std::function<bool()>& done,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    return WaitFor("", done, timeout);
+  }
+  ::testing::AssertionResult WaitForText(const std::string& needle,
+                                         std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
   const std::string& dir() const { return dir_; }
 
@@ -59,7 +72,8 @@ class TmuxSession {
   bool ReadLine(std::string& line);
 
   std::string socket_;
-  std::string dir_;
+  testing_support::TempDir folder_{"qn-e2e", "/tmp"};  // the session's folder and tmux's socket
+  std::string dir_ = folder_.path().string();
   int control_ = -1;    // the test's end of the control client's standard input and output
   pid_t client_ = -1;
   std::string unread_;  // what the client sent past the last whole line

@@ -25,33 +25,33 @@ void CtrlJThen(TmuxSession& t, const std::string& keys) {
 
 TEST(TypedKeysInTmux, CtrlJIsNoEnterAndATypedHouseIsStoredAs0x7F) {
   TmuxSession t(ProgramThenShell(), 80, 25);
-  ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 1); }));
 
   // Main menu: Ctrl-J does not choose "Reset Quenlor 6"; the Down after it moves the bar.
   CtrlJThen(t, "Down");
-  ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 2); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return BarOn(t, 2); }));
   EXPECT_FALSE(TextHas(t, "Reset Quenlor 6?"));
 
   // The reset question: Ctrl-J is no answer; N is.
   t.SendKeys("Up Enter");
-  ASSERT_TRUE(t.WaitForText("Reset Quenlor 6? [y/N]")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Reset Quenlor 6? [y/N]"));
   t.SendKeys("C-j");
   t.SendKeys("n");
-  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Reset Quenlor 6? [y/N]") && BarOn(t, 1); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Reset Quenlor 6? [y/N]") && BarOn(t, 1); }));
 
   // Names editor, Weak Force Name: Ctrl-J inside the line neither ends nor changes it.
   t.SendKeys(Item(2));
-  ASSERT_TRUE(t.WaitForText("Weak Force Name   : Soldiers")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Weak Force Name   : Soldiers"));
   t.SendKeys(Item(3));
-  ASSERT_TRUE(t.WaitForText("[Default = Soldiers]: ")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("[Default = Soldiers]: "));
   t.SendKeys("-l -- 'Fab ⌂'");
   CtrlJThen(t, "-l -- ' Works'");
-  ASSERT_TRUE(t.WaitForText("Fab ⌂ Works")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Fab ⌂ Works"));
   t.SendKeys("Enter");
-  ASSERT_TRUE(t.WaitForText("Weak Force Name   : Fab ⌂ Works")) << t.Text();
+  ASSERT_TRUE(t.WaitForText("Weak Force Name   : Fab ⌂ Works"));
 
   t.SendKeys(Item(17));  // Quit & Save
-  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Quenlor Names Editor") && BarOn(t, 1); })) << t.Text();
+  ASSERT_TRUE(t.WaitFor([&] { return !TextHas(t, "Quenlor Names Editor") && BarOn(t, 1); }));
   Bytes names = DefaultNamesFile();
   PutCounted(names, names::kWeakForce, "Fab \x7F Works");
   const std::string file = ReadFile(t.dir() + "/QN6REG.DAT");

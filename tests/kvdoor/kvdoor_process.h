@@ -9,16 +9,13 @@
 #include <sys/types.h>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace kvtest {
 
 // A fresh directory, removed with everything in it at the end of the test.
 class TempDir {
  public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
   const std::string& path() const { return path_; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
@@ -30,7 +27,8 @@ class TempDir {
   std::vector<std::string> Names() const;
 
  private:
-  std::string path_;
+  qn::testing_support::TempDir dir_{"kvdoor-test"};
+  std::string path_ = dir_.path().string();
 };
 
 // An ordinary user: its own number as primary group, plus `groups`.

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "frames.h"
+#include "screen_pictures.h"
 #include "terminal/ansi_writer.h"
 
 namespace qn {
@@ -272,27 +275,41 @@ TEST(AnsiWriterTest, TakingAndGivingBackTheTerminalFollowTheCharacterSet) {
   // A BBS terminal: no alternate screen, so the screen is cleared on the way out.
   EXPECT_EQ(EnterScreen(ProfileFor("ansi", Charset::Cp437)), "");
   EXPECT_EQ(LeaveScreen(ProfileFor("ansi", Charset::Cp437)), "\x1b[0m\x1b[2J\x1b[H");
-  EXPECT_EQ(RenderSizeNotice(80, 24, Charset::Cp437),
-            "\x1b[0m\x1b[2J"
-            "\x1b[1;1HQNUTILS needs a terminal of at least 80x25; this one is 80x24. Please enlarge"
-            "\x1b[2;1Hit.");
+  // The notice's picture is SizeNotice's test; here, only that no cursor mode is sent.
+  EXPECT_EQ(RenderSizeNotice(80, 24, Charset::Cp437).rfind("\x1b[0m\x1b[2J\x1b[", 0), 0u);
+  EXPECT_EQ(RenderSizeNotice(80, 24, Charset::Cp437).find("\x1b[?25l"), std::string::npos);
   EXPECT_EQ(PaletteForTerm("xterm", Charset::Ascii), Palette::Ansi16);
   EXPECT_EQ(PaletteForTerm("linux", Charset::Ascii), Palette::LinuxConsole);
 }
 
+// The notice as a terminal of `cols` x `rows` shows it: its text placed by its cursor moves
+// (ESC [ row ; col H), every other sequence dropped.
+std::vector<std::string> NoticeShown(const std::string& bytes, int cols, int rows) {
+  std::vector<std::string> screen(static_cast<std::size_t>(rows), std::string(static_cast<std::size_t>(cols), ' '));
+  int row = 1, col = 1;
+  for (std::size_t i = 0; i < bytes.size();) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < bytes.size() && !(bytes[end] >= '@' && bytes[end] <= '~')) ++end;
+      if (end < bytes.size() && bytes[end] == 'H') std::sscanf(bytes.c_str() + i + 2, "%d;%d", &row, &col);
+      i = end + 1;
+      continue;
+    }
+    if (row >= 1 && row <= rows && col >= 1 && col <= cols) screen[row - 1][col - 1] = bytes[i];
+    ++col, ++i;
+  }
+  return screen;
+}
+
 TEST(AnsiWriterTest, SizeNoticeNamesBothSizesAndFitsTheWidth) {
   EXPECT_EQ(SizeNoticeText(80, 24), "QNUTILS needs a terminal of at least 80x25; this one is 80x24. Please enlarge it.");
-  EXPECT_EQ(RenderSizeNotice(80, 24),
-            "\x1b[0m\x1b[2J\x1b[?25l"
-            "\x1b[1;1HQNUTILS needs a terminal of at least 80x25; this one is 80x24. Please enlarge"
-            "\x1b[2;1Hit.");
-  EXPECT_EQ(RenderSizeNotice(30, 10),
-            "\x1b[0m\x1b[2J\x1b[?25l"
-            "\x1b[1;1HQNUTILS needs a terminal of at"
-            "\x1b[2;1Hleast 80x25; this one is"
-            "\x1b[3;1H30x10. Please enlarge it.");
+  const testing_support::Picture& notice = testing_support::kSizeNoticePicture;
+  const std::string bytes = RenderSizeNotice(notice.region.right, notice.region.bottom);
+  EXPECT_EQ(bytes.rfind("\x1b[0m\x1b[2J\x1b[?25l", 0), 0u);  // cleared, the cursor hidden
+  EXPECT_PICTURE(testing_support::SamePicture(notice.what, notice.region, testing_support::PictureRows(notice.rows),
+                                           NoticeShown(bytes, notice.region.right, notice.region.bottom)));
   // A tiny terminal gets what fits.
-  EXPECT_EQ(RenderSizeNotice(6, 2), "\x1b[0m\x1b[2J\x1b[?25l\x1b[1;1HQNUTIL\x1b[2;1Hneeds");
+  EXPECT_EQ(NoticeShown(RenderSizeNotice(6, 2), 6, 2), (std::vector<std::string>{"QNUTIL", "needs "}));
 }
 
 // Where the window cannot simply be dragged larger, the notice names the way to more rows

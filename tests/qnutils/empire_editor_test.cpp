@@ -58,7 +58,7 @@ TEST_F(EmpireEditorTest, EmpireListScreen) {
   const uint8_t* p = Screen();
   // The editor window beneath, its menu closed, and the list in its magenta window: the
   // one test of where they stand.
-  EXPECT_TRUE(PageShows(p, "the empire list", kWholeScreen, R"(
+  EXPECT_PICTURE(PageShows(p, "the empire list", kWholeScreen, R"(
 ╔════════════Empire Editor═════════════╗System═══════════════════════╗
 ║                                      ║                             ║
 ║                                      ║                             ║
@@ -86,7 +86,7 @@ TEST_F(EmpireEditorTest, EmpireListScreen) {
 
 )"));
   // i: the title and the items, b: the bar, w: the window's own text colour.
-  EXPECT_TRUE(PageShowsColours(p, "the empire list", WithFrame(kEmpireList),
+  EXPECT_PICTURE(PageShowsColours(p, "the empire list", WithFrame(kEmpireList),
                                {{'f', 0x5D}, {'i', 0x5F}, {'w', 0x57}, {'b', 0x70}}, R"(
 fffffffffffffffiiiiiiiiiiiiifffffffffffffff
 fbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbf
@@ -102,7 +102,7 @@ fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf
 fwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwf
 fffffffffffffffffffffffffffffffffffffffffff
 )"));
-  EXPECT_TRUE(PageShowsColours(p, "the editor window", {1, 1, 3, 2}, {{'f', 0x4C}, {'w', 0x47}}, R"(
+  EXPECT_PICTURE(PageShowsColours(p, "the editor window", {1, 1, 3, 2}, {{'f', 0x4C}, {'w', 0x47}}, R"(
 fff
 fww
 )"));
@@ -140,7 +140,7 @@ TEST_F(EmpireEditorTest, EditorMenuScreen) {
   RunToScreen();
   const uint8_t* p = Screen();
   // The loading line is gone from the status line.
-  EXPECT_TRUE(PageShows(p, "the editor's menu", kWholeScreen, R"(
+  EXPECT_PICTURE(PageShows(p, "the editor's menu", kWholeScreen, R"(
 ╔════════════Empire Editor═════════════╗System═══════════════════════╗
 ║                                      ║                  ╔═════Main Menu═════╗
 ║                                      ║                  ║Select Empire      ║
@@ -167,7 +167,7 @@ TEST_F(EmpireEditorTest, EditorMenuScreen) {
 
 
 )"));
-  EXPECT_TRUE(PageShowsColours(p, "the editor's menu", WithFrame(kEditorMenu),
+  EXPECT_PICTURE(PageShowsColours(p, "the editor's menu", WithFrame(kEditorMenu),
                                {{'f', 0x19}, {'i', 0x1F}, {'b', 0x70}}, R"(
 ffffffiiiiiiiiiffffff
 fbbbbbbbbbbbbbbbbbbbf

@@ -113,11 +113,11 @@ Farms
     run.RunToScreen();
     const uint8_t* p = run.Screen();
     const Region values = WithFrame(ValuesWindow(c.title));
-    EXPECT_TRUE(PageShows(p, c.title, {values.left, values.top, values.right, values.top + 7}, c.values));
-    EXPECT_TRUE(PageShowsColours(p, c.title, RowOf(Inside(ValuesWindow(c.title)), 1), {{'l', 0x57}, {'v', 0x5E}},
+    EXPECT_PICTURE(PageShows(p, c.title, {values.left, values.top, values.right, values.top + 7}, c.values));
+    EXPECT_PICTURE(PageShowsColours(p, c.title, RowOf(Inside(ValuesWindow(c.title)), 1), {{'l', 0x57}, {'v', 0x5E}},
                                  c.valueColours));
     const Region menu = Inside(kItemMenu);
-    EXPECT_TRUE(PageShows(p, "the item menu", {menu.left, menu.top, menu.right, menu.top + 7}, c.menu));
+    EXPECT_PICTURE(PageShows(p, "the item menu", {menu.left, menu.top, menu.right, menu.top + 7}, c.menu));
   }
 }
 

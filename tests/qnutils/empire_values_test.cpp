@@ -115,7 +115,7 @@ TEST_F(EmpireEditorTest, EditScreenShowsLabelsValuesAndTheMenuCutTo17Characters)
   RunToScreen();
   const uint8_t* p = Screen();
 
-  EXPECT_TRUE(PageShows(p, "the edit screen", kWholeScreen, R"(
+  EXPECT_PICTURE(PageShows(p, "the edit screen", kWholeScreen, R"(
 ╔════════════Empire Editor═════════════╗System═══════════════════════╗
 ║┌─Choose Edit Item─┐                  ║                             ║
 ║│Done              │                  ║                             ║
@@ -143,7 +143,7 @@ TEST_F(EmpireEditorTest, EditScreenShowsLabelsValuesAndTheMenuCutTo17Characters)
 
 )"));
   // Labels light grey and values yellow on magenta, the bar on "Done".
-  EXPECT_TRUE(PageShowsColours(p, "the values", WithFrame(ValuesWindow("")),
+  EXPECT_PICTURE(PageShowsColours(p, "the values", WithFrame(ValuesWindow("")),
                                {{'f', 0x5D}, {'t', 0x5F}, {'l', 0x57}, {'v', 0x5E}}, R"(
 ffffffffffffffffffffftttttttttttfffffffffffffffffffff
 fllllllllllllllllllllllllvvvvvvvvvvvvvvvvvvvvvvvvvvvf
@@ -164,9 +164,9 @@ flllllllllllllllllllllllllllllllllllllllllllllllllllf
 flllllllllllllllllllllllllllllllllllllllllllllllllllf
 fffffffffffffffffffffffffffffffffffffffffffffffffffff
 )"));
-  EXPECT_TRUE(PageShowsColours(p, "the item menu", RowOf(Inside(kItemMenu), 1), {{'b', 0x70}, {'i', 0x1F}},
+  EXPECT_PICTURE(PageShowsColours(p, "the item menu", RowOf(Inside(kItemMenu), 1), {{'b', 0x70}, {'i', 0x1F}},
                                "bbbbbbbbbbbbbbbbbb"));
-  EXPECT_TRUE(PageShowsColours(p, "the item menu", RowOf(Inside(kItemMenu), 2), {{'b', 0x70}, {'i', 0x1F}},
+  EXPECT_PICTURE(PageShowsColours(p, "the item menu", RowOf(Inside(kItemMenu), 2), {{'b', 0x70}, {'i', 0x1F}},
                                "iiiiiiiiiiiiiiiiii"));
 }
 
@@ -181,12 +181,12 @@ TEST_F(EmpireEditorTest, AfterAnEditTheDisplayShowsTheNewValueAndTheBarStaysOnTh
   Line("50");
   RunToScreen();
   const uint8_t* p = Screen();
-  EXPECT_TRUE(PageShows(p, "the score", Value(3), "5"));  // the rest of 1234567 is wiped
-  EXPECT_TRUE(PageShows(p, "the tax rate", Value(6), "50"));
+  EXPECT_PICTURE(PageShows(p, "the score", Value(3), "5"));  // the rest of 1234567 is wiped
+  EXPECT_PICTURE(PageShows(p, "the tax rate", Value(6), "50"));
   const Region menu = Inside(kItemMenu);
-  EXPECT_TRUE(PageShows(p, "item 7", RowOf(menu, 7), "Tax Rate"));
+  EXPECT_PICTURE(PageShows(p, "item 7", RowOf(menu, 7), "Tax Rate"));
   const Legend bar{{'b', 0x70}, {'i', 0x1F}};
-  EXPECT_TRUE(PageShowsColours(p, "the bar", {menu.left, menu.top, menu.left, menu.top + 7}, bar, R"(
+  EXPECT_PICTURE(PageShowsColours(p, "the bar", {menu.left, menu.top, menu.left, menu.top + 7}, bar, R"(
 i
 i
 i
@@ -219,7 +219,7 @@ TEST_F(EmpireEditorTest, PromptsShowTheCurrentValueInTheInputWindow) {
     run.RunToScreen();
     const uint8_t* p = run.Screen();
     EXPECT_NE(run.Row(input.top - 1, input.left, input.right).find("Edit Info"), std::string::npos);
-    EXPECT_TRUE(PageShows(p, "the prompt", RowOf(input, 1), c.prompt));
+    EXPECT_PICTURE(PageShows(p, "the prompt", RowOf(input, 1), c.prompt));
     EXPECT_EQ(AttrAt(p, input.left, input.top), 0x17);
     EXPECT_EQ(run.term.lastFrame().cursorCol, input.left + static_cast<int>(c.prompt.size()));
   }

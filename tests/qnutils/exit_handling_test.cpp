@@ -10,16 +10,14 @@
 #include "platform/machine.h"
 #include "platform/snapshot.h"
 #include "ui/window.h"
+#include "screen_pictures.h"
 
 namespace qn {
 namespace {
 
-// `cells` cells of attribute `attr`, as RowAttrs spells them.
-std::string AttrRun(std::string_view attr, int cells) {
-  std::string out;
-  for (int i = 0; i < cells; ++i) out += attr;
-  return out;
-}
+using testing_support::kErrorReportPicture;
+using testing_support::PageShows;
+using testing_support::PageShowsColours;
 
 bool PageIsBlank(const uint8_t* page) {
   for (int i = 0; i < kCellBytes; ++i) {
@@ -36,6 +34,11 @@ struct ExitTest : ::testing::Test {
   uint8_t* page0 = m.video.Page(0);
   // The screen the user saw while the program waited for the key.
   const uint8_t* shown() const { return term.lastFrame().cells.data(); }
+  // Line n of the report shown (1: its title), without the blanks after it.
+  std::string ReportLine(int n) const {
+    const std::string line = RowText(shown(), kReportTop + n - 1, kReportLeft, kReportRight);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+  }
 
   void OpenMainWindow(FRAMEWINDOW& w) { w.Init(2, 2, 69, 20, 0x4C, 0x4F, 0x47, "Quenlor Utility System", 2); }
 };
@@ -78,22 +81,21 @@ TEST_F(ExitTest, ReportRowsAndAttributesOverTheOpenWindows) {
   ErrorAddress addr{0x0012, 0x00A4};
   ErrorReport(kit, code, addr);
 
-  // What was shown while the report waited: a 40 x 10 red window at columns 20..59,
-  // rows 5..14, over the main window.
-  EXPECT_EQ(RowText(shown(), 5, 20, 59), "Error report" + std::string(28, ' '));
-  EXPECT_EQ(RowAttrs(shown(), 5, 20, 59), AttrRun("4C", 40));
-  const char* lines[] = {"Error code=101.", "Error address=$0012:00A4.", "Disk write error.",
-                         "Report error to your programmer."};
-  for (int i = 0; i < 4; ++i) {
-    const int len = static_cast<int>(std::string_view(lines[i]).size());
-    EXPECT_EQ(RowText(shown(), 6 + i, 20, 19 + len), lines[i]);
-    EXPECT_EQ(RowAttrs(shown(), 6 + i, 20, 19 + len), AttrRun("4F", len)) << lines[i];
-    EXPECT_EQ(AttrAt(shown(), 20 + len, 6 + i), 0x4C);
-  }
-  for (int row = 10; row <= 14; ++row) EXPECT_EQ(RowAttrs(shown(), row, 20, 59), AttrRun("4C", 40));
-  EXPECT_EQ(AttrAt(shown(), 19, 5), 0x47);  // the main window beside it
-  EXPECT_EQ(AttrAt(shown(), 60, 14), 0x47);
-  EXPECT_EQ(RowText(shown(), 2, 2, 9), "backdrop");
+  // What was shown while the report waited: a red window over the main window.
+  EXPECT_PICTURE(PageShows(shown(), kErrorReportPicture));
+  EXPECT_PICTURE(PageShowsColours(shown(), "the error report", {kReportLeft - 1, kReportTop, kReportRight + 1, kReportBottom},
+                               {{'r', 0x4C}, {'w', 0x4F}, {'m', 0x47}}, R"(
+mrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrm
+mwwwwwwwwwwwwwwwrrrrrrrrrrrrrrrrrrrrrrrrrm
+mwwwwwwwwwwwwwwwwwwwwwwwwwrrrrrrrrrrrrrrrm
+mwwwwwwwwwwwwwwwwwrrrrrrrrrrrrrrrrrrrrrrrm
+mwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwwrrrrrrrrm
+mrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrm
+mrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrm
+mrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrm
+mrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrm
+mrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrm
+)"));
 
   // Afterwards the report is gone and the windows beneath are as they were.
   EXPECT_EQ(code, 255);
@@ -112,10 +114,9 @@ TEST_F(ExitTest, UnknownCodeAndNegativeCode) {
     int16_t code = given;
     ErrorAddress addr{1, 2};
     ErrorReport(kit, code, addr);
-    const std::string want = "Error code=" + std::to_string(given) + ".";
-    EXPECT_EQ(RowText(shown(), 6, 20, 19 + static_cast<int>(want.size())), want);
-    EXPECT_EQ(RowText(shown(), 7, 20, 44), "Error address=$0001:0002.");
-    EXPECT_EQ(RowText(shown(), 8, 20, 33), "Unknown error.");
+    EXPECT_EQ(ReportLine(2), "Error code=" + std::to_string(given) + ".");
+    EXPECT_EQ(ReportLine(3), "Error address=$0001:0002.");
+    EXPECT_EQ(ReportLine(4), "Unknown error.");
   }
 }
 
@@ -128,7 +129,7 @@ TEST_F(ExitTest, OnlyAKeyPressedAfterTheReportDismissesIt) {
   ErrorAddress addr{5, 6};
   ErrorReport(kit, code, addr);
   EXPECT_EQ(term.keysLeft(), 0u);
-  EXPECT_EQ(RowText(shown(), 8, 20, 34), "File not found.");
+  EXPECT_EQ(ReportLine(4), "File not found.");
 
   // An extended key is read whole: no scan code is left for the next reader.
   term.Later();
@@ -271,8 +272,8 @@ TEST_F(ExitTest, ErrorReportOverAWindowDestroyedByUnwinding) {
   });
   EXPECT_EQ(code, 255);
   // The report was shown over the window, which had left its scope by then.
-  EXPECT_EQ(RowText(shown(), 5, 20, 31), "Error report");
-  EXPECT_EQ(RowText(shown(), 8, 20, 34), "File not found.");
+  EXPECT_EQ(ReportLine(1), "Error report");
+  EXPECT_EQ(ReportLine(4), "File not found.");
   EXPECT_EQ(RowText(shown(), 2, 2, 11), "still here");
   EXPECT_EQ(RowText(shown(), 1, 25, 46), "Quenlor Utility System");
   EXPECT_EQ(CharAt(shown(), 1, 1), 0xC9);

@@ -313,8 +313,8 @@ void Prepare(const ProgramRun& run, const Scenario& s) {
 void Collect(ProgramRun& run, RunResult& r, const std::set<std::string>& ignore = {}) {
   for (const auto& [name, bytes] : run.Files())
     if (!ignore.count(name)) r.files[name] = bytes;
-  r.codeLine = run.Row(6, 20, 59);
-  r.messageLine = run.Row(8, 20, 59);
+  r.codeLine = run.ReportLine(2);
+  r.messageLine = run.ReportLine(4);
   r.windowsClosed = run.app.kit.TopWindow == nullptr;
   r.heapBlocks = run.m.heap.blocksInUse();
 }
@@ -503,8 +503,8 @@ TEST_P(FaultInjection, EveryCallFailsInTurnAndTheRunEndsAsTheRulesSay) {
       switch (want.outcome) {
         case Outcome::ErrorReport:
           EXPECT_EQ(r.exitCode, 255);
-          EXPECT_EQ(r.codeLine, ("Error code=" + std::to_string(want.code) + ".").append(40, ' ').substr(0, 40));
-          EXPECT_EQ(r.messageLine, (MessageOf(want.code) + std::string(40, ' ')).substr(0, 40));
+          EXPECT_EQ(r.codeLine, "Error code=" + std::to_string(want.code) + ".");
+          EXPECT_EQ(r.messageLine, MessageOf(want.code));
           EXPECT_EQ(JudgeAll(WithoutLostEditsLine(r.files, old, want.code), old, clean.files, s), "");
           break;
         case Outcome::Ignored:
@@ -561,7 +561,7 @@ TEST_P(FaultInjection, ARealFullDiskAtEveryStage) {
       ++tally[{"full disk (real)", "the run completes"}];
     } else {
       EXPECT_EQ(r.exitCode, 255);
-      EXPECT_EQ(r.codeLine.substr(0, 15), "Error code=101.");
+      EXPECT_EQ(r.codeLine, "Error code=101.");
       EXPECT_EQ(JudgeAll(WithoutLostEditsLine(r.files, before, 101), before, clean.files, s), "");
       ++tally[{"full disk (real)", NameOf(Outcome::ErrorReport)}];
     }

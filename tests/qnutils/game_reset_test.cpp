@@ -6,6 +6,8 @@
 
 #include "game_files.h"
 #include "program_test_support.h"
+#include "config/game_reset.h"
+#include "screen_pictures.h"
 
 namespace qn {
 namespace {
@@ -89,10 +91,10 @@ TEST(GameReset, TheQuestionWaitsForYOrNAndEchoesNothingElse) {
   Pick(run.term, kReset);
   run.term.Press({keys::Char('x'), keys::Enter, keys::Escape, keys::Up, keys::F(1), keys::Char(' ')});
   run.RunUntilWaiting();
-  EXPECT_EQ(run.Row(1).find("Quenlor Reset System") != std::string::npos, true) << run.Row(1);
-  EXPECT_EQ(run.Row(2, 2, 69), "Reset Quenlor 6? [y/N]" + std::string(46, ' '));
-  EXPECT_EQ(run.term.lastFrame().cursorCol, 24);
-  EXPECT_EQ(run.term.lastFrame().cursorRow, 2);
+  EXPECT_PICTURE(PageShows(run.screen(), kResetQuestionPicture));
+  // The cursor waits after the question.
+  EXPECT_EQ(run.term.lastFrame().cursorCol, kResetWindow.left + static_cast<int>(std::string_view("Reset Quenlor 6? [y/N]").size()));
+  EXPECT_EQ(run.term.lastFrame().cursorRow, kResetWindow.top);
 }
 
 // The answer is echoed in upper case and the names file read again: a read that fails
@@ -105,8 +107,8 @@ TEST(GameReset, YesIsEchoedInUpperCaseAndTheNamesFileIsReadAgain) {
   run.term.Later();
   run.term.Press(keys::Enter);  // dismisses the report
   EXPECT_EQ(run.Run(), 255);
-  EXPECT_EQ(run.Row(2, 2, 24), "Reset Quenlor 6? [y/N]Y");
-  EXPECT_EQ(run.Row(6, 20, 34), "Error code=100.");
+  EXPECT_NE(run.Row(kResetWindow.top).find("Reset Quenlor 6? [y/N]Y"), std::string::npos);
+  EXPECT_EQ(run.ReportLine(2), "Error code=100.");
 }
 
 // Unsaved changes in memory are dropped: the settings editor shows the file's values.
@@ -116,7 +118,7 @@ TEST(GameReset, TheSettingsEditorStartsFromTheFileNotFromUnsavedChanges) {
   Pick(run.term, kReset);
   run.term.Press(keys::Char('y'));
   run.RunUntilWaiting();
-  EXPECT_EQ(run.Row(7, 2, 45), "Bank Name         : The Inter-Planetary Bank");
+  EXPECT_NE(run.Row(kResetWindow.top + 5).find(": The Inter-Planetary Bank"), std::string::npos);  // the bank's row
 }
 
 TEST(GameReset, LeavingWithoutAResetChangesNoFile) {
@@ -192,7 +194,7 @@ TEST(GameReset, AResetThatFailsLeavesTheOldGameWhole) {
     run.term.Later();
     run.term.Press(keys::Enter);  // dismisses the report
     EXPECT_EQ(run.Run(), 255);
-    EXPECT_EQ(run.Row(6, 20, 19 + static_cast<int>(std::string(c.codeLine).size())), c.codeLine);
+    EXPECT_EQ(run.ReportLine(2), c.codeLine);
     auto after = run.Files();
     after.erase("FILLER");
     EXPECT_EQ(after, before);  // nothing erased, nothing replaced, nothing left beside

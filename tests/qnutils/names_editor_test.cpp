@@ -4,6 +4,8 @@
 
 #include "game_files.h"
 #include "program_test_support.h"
+#include "config/names_editor.h"
+#include "screen_pictures.h"
 
 namespace qn {
 namespace {
@@ -21,44 +23,10 @@ TEST(NamesEditor, ShowsSixteenNamesAndItsMenu) {
   Pick(run.term, kNamesEditor);
   run.RunUntilWaiting();
 
-  const char* lines[] = {"Food Market Name  : The Inter-Planetary Food Market",
-                         "Bank Name         : The Inter-Planetary Bank",
-                         "Weak Force Name   : Soldiers",
-                         "Offensive Name    : Warbirds",
-                         "Defensive Name    : Satellites",
-                         "Strong Force Name : KV Elite Forces",
-                         "Covert Agent Name : Intelligence Agents",
-                         "Nuclear Name      : Nuclear Weapon",
-                         "Chemical Name     : Chemical Weapon",
-                         "Biological Name   : Biological Weapon",
-                         "Money Ter. #1 Name: Markets",
-                         "Money Ter. #2 Name: Mines",
-                         "Money Ter. #3 Name: Tourist Sites",
-                         "Industrial Name   : Industries",
-                         "Urban Name        : Cities",
-                         "Food Name         : Farms"};
-  // The names window's text area starts in column 2 of row 2; the menu covers columns 49
-  // and beyond of rows 2 to 10.
-  for (int i = 0; i < 16; ++i) {
-    const std::string line = lines[i];
-    const int right = std::min(1 + static_cast<int>(line.size()), 48);
-    EXPECT_EQ(run.Row(2 + i, 2, right), line.substr(0, static_cast<std::size_t>(right - 1))) << line;
-    EXPECT_EQ(AttrAt(run.screen(), 2, 2 + i), 0x47);
-  }
-  EXPECT_EQ(run.Row(18, 2, 59), std::string(58, ' '));  // nothing more: no transport name
-  EXPECT_NE(run.Row(1, 1, 60).find("Names"), std::string::npos) << run.Row(1);
-  EXPECT_EQ(run.Row(24, 1, 1), "╚");
-  EXPECT_EQ(run.Row(24, 60, 60), "╝");
-
-  const char* items[] = {"Food Market Name",     "Bank Name",            "Weak Force Name",
-                         "Offensive Force Name", "Defensive Force Name", "Strong Force Name",
-                         "Covert Agents Name"};
-  for (int i = 0; i < 7; ++i) {
-    EXPECT_EQ(run.Row(3 + i, 50, 49 + static_cast<int>(std::string(items[i]).size())), items[i]);
-    EXPECT_EQ(AttrAt(run.screen(), 50, 3 + i), i == 0 ? 0x70 : 0x1F);
-  }
-  EXPECT_NE(run.Row(2, 49, 79).find("Main Menu"), std::string::npos);
-  EXPECT_EQ(run.Row(10, 49, 49), "╚");
+  EXPECT_PICTURE(PageShows(run.screen(), kNamesEditorPicture));  // sixteen names: no transport name
+  for (int i = 0; i < 7; ++i)  // the bar on item 1
+    EXPECT_EQ(AttrAt(run.screen(), kNamesMenu.left, kNamesMenu.top + i), i == 0 ? 0x70 : 0x1F) << i;
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(AttrAt(run.screen(), kNamesWindow.left, kNamesWindow.top + i), 0x47) << i;
 }
 
 // The menu has 18 items in 7 rows.
@@ -91,8 +59,8 @@ TEST(NamesEditor, TheMenuScrollsToItsLastItemAndBack) {
     run.RunUntilWaiting();
     for (int row = 0; row < 7; ++row) {
       const std::string item = items[c.top - 1 + row];
-      EXPECT_EQ(run.Row(3 + row, 50, 49 + static_cast<int>(item.size())), item);
-      EXPECT_EQ(AttrAt(run.screen(), 50, 3 + row), c.top + row == c.bar ? 0x70 : 0x1F) << item;
+      EXPECT_EQ(run.Row(kNamesMenu.top + row, kNamesMenu.left, kNamesMenu.left + static_cast<int>(item.size()) - 1), item);
+      EXPECT_EQ(AttrAt(run.screen(), kNamesMenu.left, kNamesMenu.top + row), c.top + row == c.bar ? 0x70 : 0x1F) << item;
     }
   }
 }
@@ -107,14 +75,14 @@ TEST(NamesEditor, PromptAndStringWindow) {
     run.term.Type("Abc");
     run.RunUntilWaiting();
     const std::string text = prompt;
-    // The prompt window: text area 10..70 x 15..20, the prompt wraps at its edge.
-    EXPECT_EQ((run.Row(15, 10, 70) + run.Row(16, 10, 70)).substr(0, text.size() + 1), text + " ");
-    EXPECT_NE(run.Row(14, 9, 71).find("Edit Setup Window"), std::string::npos);
+    if (item == 1) EXPECT_PICTURE(PageShows(run.screen(), kNamesPromptPicture));
+    // The prompt window: the prompt wraps at its edge.
+    const auto& w = kNamesPrompt;
+    EXPECT_EQ((run.Row(w.top, w.left, w.right) + run.Row(w.top + 1, w.left, w.right)).substr(0, text.size() + 1), text + " ");
     // The string window, with the typed text echoed at its start.
-    EXPECT_NE(run.Row(1, 9, 51).find("Enter Strings"), std::string::npos) << run.Row(1);
-    EXPECT_EQ(run.Row(2, 10, 13), "Abc ");
-    EXPECT_EQ(AttrAt(run.screen(), 10, 2), 0x17);
-    EXPECT_EQ(run.term.lastFrame().cursorCol, 13);
+    EXPECT_EQ(run.Row(kNamesInput.top, kNamesInput.left, kNamesInput.left + 3), "Abc ");
+    EXPECT_EQ(AttrAt(run.screen(), kNamesInput.left, kNamesInput.top), 0x17);
+    EXPECT_EQ(run.term.lastFrame().cursorCol, kNamesInput.left + 3);
   }
 }
 
@@ -158,8 +126,8 @@ TEST(NamesEditor, EscapeShowsTheMenuAgain) {
   Pick(run.term, 5), Line(run.term, "Walls");
   run.term.Press(keys::Down);
   run.RunUntilWaiting();
-  EXPECT_EQ(run.Row(6, 2, 30), "Defensive Name    : Walls    ");
-  EXPECT_EQ(AttrAt(run.screen(), 50, 4), 0x70);  // item 2: one Down from a fresh list
+  EXPECT_NE(run.Row(kNamesWindow.top + 4, kNamesWindow.left, kNamesMenu.left - 2).find(": Walls    "), std::string::npos);
+  EXPECT_EQ(AttrAt(run.screen(), kNamesMenu.left, kNamesMenu.top + 1), 0x70);  // item 2: one Down from a fresh list
 }
 
 // "Quit & Save" writes the whole names record once, changed or not; "ABORT!" writes

@@ -51,7 +51,7 @@ TEST_F(EmpireEditorTest, EntriesOfSelectEmpireShowNamesAsTheyAre) {
 
   const uint8_t* p = Screen();
   const Region list = Inside(kEmpireList);
-  EXPECT_TRUE(PageShows(p, "the list", {list.left, list.top, list.right, list.top + 5}, R"(
+  EXPECT_PICTURE(PageShows(p, "the list", {list.left, list.top, list.right, list.top + 5}, R"(
 A-$COMPUTER$-The First Colony
 B-♪A-$COMPUTER$-The First Colony-Forgery
 C-Li◙ne-Lost
@@ -72,11 +72,11 @@ TEST_F(EmpireEditorTest, EditScreenValuesAndPromptDefaultShowNamesAsTheyAre) {
 
   const uint8_t* p = Screen();
   const Region values = Inside(ValuesWindow(""));
-  EXPECT_TRUE(PageShows(p, "the user name", RowOf(values, 1, kEmpireValueColumn), "Bob◘◘◘Eve"));
-  EXPECT_TRUE(PageShows(p, "the empire name", RowOf(values, 2, kEmpireValueColumn), "Ha♪◙ven"));
-  EXPECT_TRUE(PageShows(p, "the score's label", {values.left, values.top + 2, values.left + 6, values.top + 2}, "Score:"));
+  EXPECT_PICTURE(PageShows(p, "the user name", RowOf(values, 1, kEmpireValueColumn), "Bob◘◘◘Eve"));
+  EXPECT_PICTURE(PageShows(p, "the empire name", RowOf(values, 2, kEmpireValueColumn), "Ha♪◙ven"));
+  EXPECT_PICTURE(PageShows(p, "the score's label", {values.left, values.top + 2, values.left + 6, values.top + 2}, "Score:"));
   const Region input = Inside(kInputWindow);
-  EXPECT_TRUE(PageShows(p, "the prompt", RowOf(input, 1), "Set New UserName [Default = Bob◘◘◘Eve]: "));
+  EXPECT_PICTURE(PageShows(p, "the prompt", RowOf(input, 1), "Set New UserName [Default = Bob◘◘◘Eve]: "));
   EXPECT_EQ(term.lastFrame().cursorCol, input.left + 40);  // typing starts after the prompt
   EXPECT_EQ(term.lastFrame().cursorRow, input.top);
 }
@@ -90,7 +90,7 @@ TEST_F(EmpireEditorTest, CovertAgentsLabelShowsItsNameAsItIs) {
   RunToScreen();
   const uint8_t* p = Screen();
   const Region values = Inside(ValuesWindow(""));
-  EXPECT_TRUE(PageShows(p, "labels 10 to 12", {values.left, values.top + 9, values.left + 13, values.top + 11}, R"(
+  EXPECT_PICTURE(PageShows(p, "labels 10 to 12", {values.left, values.top + 9, values.left + 13, values.top + 11}, R"(
 Attacks Left:
 ♪Spies:
 CommandBase:
@@ -109,7 +109,7 @@ TEST(NamesEditorGlyphs, ListingAndPromptShowNamesAsTheyAre) {
 
   // Rows 1 to 3 lie under the string window.
   const Region names = Inside(kNamesWindow);
-  EXPECT_TRUE(PageShows(run.screen(), "names 4 to 6", {names.left, names.top + 3, names.left + 34, names.top + 5}, R"(
+  EXPECT_PICTURE(PageShows(run.screen(), "names 4 to 6", {names.left, names.top + 3, names.left + 34, names.top + 5}, R"(
 Offensive Name    : Hawks◘◘◘◘◘Doves
 Defensive Name    : Spice◙Marines
 Strong Force Name : KV Elite Forces

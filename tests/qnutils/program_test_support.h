@@ -60,6 +60,11 @@ struct ProgramRun {
 
   const uint8_t* screen() const { return term.lastFrame().cells.data(); }
   std::string Row(int row, int left = 1, int right = kScreenCols) const { return RowText(screen(), row, left, right); }
+  // Line n of the error report (1: its title), without the blanks after it.
+  std::string ReportLine(int n) const {
+    const std::string line = Row(kReportTop + n - 1, kReportLeft, kReportRight);
+    return line.substr(0, line.find_last_not_of(' ') + 1);
+  }
 
   Bytes File(const std::string& name) const { return ReadBytes(dir / name); }
   bool Exists(const std::string& name) const { return std::filesystem::exists(dir / name); }

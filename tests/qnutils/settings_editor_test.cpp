@@ -4,6 +4,8 @@
 
 #include "game_files.h"
 #include "program_test_support.h"
+#include "config/settings_editor.h"
+#include "screen_pictures.h"
 
 namespace qn {
 namespace {
@@ -39,25 +41,10 @@ TEST(SettingsEditor, SummaryAndMenuAreShownAgainAfterEscape) {
   StartSettingsEditor(run);
   run.term.Press({keys::Down, keys::Down, keys::Escape, keys::Escape});
   run.RunUntilWaiting();
-  const char* summary[] = {"Turns Per Day     : 5",
-                           "Protection Turns  : 15",
-                           "Market Land       : 1000",
-                           "Land Creation     : 5",
-                           "Food Market Name  : The Inter-Planetary Food Market",
-                           "Bank Name         : The Inter-Planetary Bank",
-                           "Bank Interest     : 10",
-                           "Attacks per Day   : 2",
-                           "Coverts per Day   : 10"};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(run.Row(2 + i, 2, 1 + static_cast<int>(std::string(summary[i]).size())), summary[i]);
-  EXPECT_EQ(run.Row(2, 55, 55), "╔");
-  EXPECT_EQ(run.Row(2, 63, 71), "Main Menu");
-  const char* items[] = {"Turns per Day",  "Turns Of Protection", "Market Land", "Land Creation", "Bank Interest",
-                         "Attacks per Day", "Coverts per Day",    "Edit Strings", "Save & Quit",   "ABORT!"};
-  for (int i = 0; i < 10; ++i) {
-    EXPECT_EQ(run.Row(3 + i, 56, 55 + static_cast<int>(std::string(items[i]).size())), items[i]);
-    EXPECT_EQ(AttrAt(run.screen(), 56, 3 + i), i == 0 ? 0x70 : 0x1F) << items[i];  // the bar is back on item 1
-  }
-  EXPECT_EQ(AttrAt(run.screen(), 55, 2), 0x19);
+  EXPECT_PICTURE(PageShows(run.screen(), kSettingsEditorPicture));
+  for (int i = 0; i < 10; ++i)  // the bar is back on item 1
+    EXPECT_EQ(AttrAt(run.screen(), kSettingsMenu.left, kSettingsMenu.top + i), i == 0 ? 0x70 : 0x1F) << i;
+  EXPECT_EQ(AttrAt(run.screen(), kSettingsMenu.left - 1, kSettingsMenu.top - 1), 0x19);
 }
 
 // The prompt shows the current value, whatever it is, and each closes in its own way.
@@ -78,12 +65,12 @@ TEST(SettingsEditor, PromptsShowTheCurrentValue) {
     StartSettingsEditor(run);
     Pick(run.term, item);
     run.RunUntilWaiting();
-    // The Edit Setup Window: text area 5..75 x 15..20; long prompts wrap at its edge.
-    std::string shown = run.Row(15, 5, 75) + run.Row(16, 5, 75);
+    // The Edit Setup Window; long prompts wrap at its edge.
+    const auto& w = kSettingsPrompt;
+    std::string shown = run.Row(w.top, w.left, w.right) + run.Row(w.top + 1, w.left, w.right);
     EXPECT_EQ(shown.substr(0, prompt.size()), prompt);
-    EXPECT_EQ(run.Row(14, 4, 4), "┌");
-    EXPECT_NE(run.Row(14, 4, 76).find("Edit Setup Window"), std::string::npos);
-    EXPECT_EQ(AttrAt(run.screen(), 5, 15), 0x57);
+    EXPECT_NE(run.Row(w.top - 1, w.left - 1, w.right + 1).find("Edit Setup Window"), std::string::npos);
+    EXPECT_EQ(AttrAt(run.screen(), w.left, w.top), 0x57);
   }
 }
 

@@ -200,7 +200,7 @@ TEST(WritersLock, ASaveWaitsOnTheStatusLineThenGivesUp) {
   wait.announceAfter = std::chrono::milliseconds(0);
   std::string statusWhileWaiting;
   wait.poll = [&, poll = wait.poll] {
-    statusWhileWaiting = run.Row(25);
+    statusWhileWaiting = run.Row(kScreenRows);  // the status line
     poll();
   };
   Pick(run.term, kNamesEditor);

@@ -20,11 +20,13 @@
 #include "app/app.h"
 #include "shell/main_menu.h"
 #include "ui/exit_handling.h"
+#include "screen_pictures.h"
 
 namespace qn {
 namespace {
 
 using testing_support::Bytes;
+using testing_support::kMainMenuPicture;
 using testing_support::TempDir;
 
 // 15 March 1995, 14:30:00.
@@ -40,11 +42,12 @@ struct ShellTest : ::testing::Test {
   int Run() {
     return RunProgram(m, [&] { MainProgram(app); });
   }
-  // The item under the bar in the last frame the sysop saw (rows 3..6 of the menu).
+  // The item under the bar in the last frame the sysop saw.
   int BarRow() const {
     int found = 0;
-    for (int row = 3; row <= 11; ++row)
-      if (term.lastFrame().cells[CellOffset(51, row) + 1] == 0x70) found = found ? -1 : row - 2;
+    for (int row = kMainMenu.top; row <= kMainMenu.bottom; ++row)
+      if (term.lastFrame().cells[CellOffset(kMainMenu.left, row) + 1] == 0x70)
+        found = found ? -1 : row - kMainMenu.top + 1;
     return found;
   }
 };
@@ -80,28 +83,16 @@ TEST_F(ShellTest, MenuLayoutWhileWaitingForAKey) {
   EXPECT_THROW(MainProgram(app), ScriptExhausted);
   const Frame& f = term.lastFrame();
   const uint8_t* p = f.cells.data();
-  // Main window: text area 2..69 x 2..20, double frame 0x4C, title 0x4F, status line wiped.
-  EXPECT_EQ(RowText(p, 1, 1, 1), "╔");
-  EXPECT_EQ(AttrAt(p, 1, 1), 0x4C);
-  EXPECT_EQ(RowText(p, 21, 70, 70), "╝");
-  const std::string title = "Quenlor Utility System";
-  const int titleCol = (2 + 69 - static_cast<int>(title.size()) + 1) / 2;
-  EXPECT_EQ(RowText(p, 1, titleCol, titleCol + 21), title);
-  EXPECT_EQ(AttrAt(p, titleCol, 1), 0x4F);
-  EXPECT_EQ(AttrAt(p, 10, 10), 0x47);
-  EXPECT_EQ(RowText(p, 25), std::string(80, ' '));
+  EXPECT_PICTURE(PageShows(p, kMainMenuPicture));
+  // Main window: double frame 0x4C, title 0x4F, text 0x47; the status line wiped, 0x78.
+  EXPECT_EQ(AttrAt(p, kMainWindow.left - 1, kMainWindow.top - 1), 0x4C);
+  EXPECT_EQ(AttrAt(p, kMainWindow.left + 8, kMainWindow.top + 8), 0x47);
   EXPECT_EQ(AttrAt(p, 1, 25), 0x78);
-  // Main menu: text area 51..78 x 3..11 over the main window, items 0x1F, bar 0x70.
-  EXPECT_EQ(RowText(p, 2, 50, 50), "╔");
-  EXPECT_EQ(AttrAt(p, 50, 2), 0x19);
-  EXPECT_EQ(RowText(p, 2, 60, 68), "Main Menu");
-  EXPECT_EQ(RowText(p, 3, 51, 78), "Reset Quenlor 6             ");
-  EXPECT_EQ(RowText(p, 4, 51, 69), "Edit QN6 Parameters");
-  EXPECT_EQ(RowText(p, 5, 51, 69), "Quenlor Full-Editor");
-  EXPECT_EQ(RowText(p, 6, 51, 54), "Quit");
-  EXPECT_EQ(AttrAt(p, 51, 3), 0x70);
-  EXPECT_EQ(AttrAt(p, 51, 4), 0x1F);
-  EXPECT_EQ(AttrAt(p, 51, 7), 0x17);  // below the last item: the window's cleared text area
+  // Main menu over it: frame 0x19, items 0x1F, the bar 0x70 on the first.
+  EXPECT_EQ(AttrAt(p, kMainMenu.left - 1, kMainMenu.top - 1), 0x19);
+  EXPECT_EQ(AttrAt(p, kMainMenu.left, kMainMenu.top), 0x70);
+  EXPECT_EQ(AttrAt(p, kMainMenu.left, kMainMenu.top + 1), 0x1F);
+  EXPECT_EQ(AttrAt(p, kMainMenu.left, kMainMenu.top + 4), 0x17);  // below the last item: the cleared text area
   EXPECT_EQ(BarRow(), 1);
 }
 
@@ -174,10 +165,10 @@ TEST(ShellFailures, NamesFileFailuresReachTheErrorReport) {
     term.Press(keys::Enter);  // typed once the report shows: dismisses it
     EXPECT_EQ(RunProgram(m, [&] { MainProgram(app); }), 255);
     const uint8_t* report = term.lastFrame().cells.data();
-    EXPECT_EQ(RowText(report, 5, 20, 31), "Error report");
-    EXPECT_EQ(RowText(report, 6, 20, 19 + static_cast<int>(std::string(c.codeLine).size())), c.codeLine);
-    EXPECT_EQ(RowText(report, 8, 20, 19 + static_cast<int>(std::string(c.message).size())), c.message);
-    EXPECT_EQ(AttrAt(report, 20, 6), 0x4F);
+    const std::string code = RowText(report, kReportTop + 1, kReportLeft, kReportRight);
+    const std::string message = RowText(report, kReportTop + 3, kReportLeft, kReportRight);
+    EXPECT_EQ(code.substr(0, code.find_last_not_of(' ') + 1), c.codeLine);
+    EXPECT_EQ(message.substr(0, message.find_last_not_of(' ') + 1), c.message);
     EXPECT_EQ(app.kit.TopWindow, nullptr);
     EXPECT_EQ(term.keysLeft(), 0u);
   }

@@ -13,30 +13,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "temp_dir.h"
+
 namespace qn::testing_support {
 
 // A fresh folder under /tmp that any user may enter (the build tree may sit in a folder
 // only its owner can), removed with everything in it at the end.
-class ReachableDir {
+class ReachableDir : public TempDir {
  public:
-  ReachableDir() {
-    std::string pattern = "/tmp/qn-shared-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    ::chmod(path_.c_str(), 0755);
-  }
-  ~ReachableDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ReachableDir(const ReachableDir&) = delete;
-  ReachableDir& operator=(const ReachableDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
+  ReachableDir() : TempDir("qn-shared", "/tmp") { ::chmod(path().c_str(), 0755); }
 };
 
 // Runs `body` in a child process as `uid` (primary group its own number, also a member

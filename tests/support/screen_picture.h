@@ -19,6 +19,14 @@
 
 namespace qn::testing_support {
 
+// A picture's check: on a difference, its message alone. EXPECT_TRUE would print the call
+// as well, picture literal and all, above the message's own pictures.
+#define EXPECT_PICTURE(check)                                                     \
+  do {                                                                            \
+    if (const ::testing::AssertionResult qn_picture_result = (check); !qn_picture_result) \
+      ADD_FAILURE() << qn_picture_result.message();                                \
+  } while (0)
+
 // Columns left..right and rows top..bottom of the screen, 1-based and inclusive.
 struct Region {
   int left, top, right, bottom;
@@ -88,16 +96,33 @@ inline ::testing::AssertionResult SamePicture(std::string_view what, const Regio
   }
   if (firstRow == 0) return ::testing::AssertionSuccess();
 
+  // The rows that differ, each with the row above and below it; the rest stands as "...":
+  // a one-column move reads in a few lines, not two whole screens.
+  std::vector<bool> shown(rows);
+  for (std::size_t i = 0; i < rows; ++i)
+    if (differs[i])
+      for (std::size_t j = i == 0 ? 0 : i - 1; j <= i + 1 && j < rows; ++j) shown[j] = true;
   std::ostringstream out;
   out << what << " (columns " << region.left << "-" << region.right << ", rows " << region.top << "-"
       << region.bottom << ") is not the picture expected; first difference at column " << firstColumn << ", row "
-      << firstRow << " (rows marked >):\n";
+      << firstRow << " (rows marked >, column ^):\n";
   const auto show = [&](const char* title, const std::vector<std::string>& picture) {
     out << title << ":\n";
+    bool gap = false;
     for (std::size_t i = 0; i < rows; ++i) {
+      if (!shown[i]) {
+        if (!gap) out << "   ...\n";
+        gap = true;
+        continue;
+      }
+      gap = false;
       out << (differs[i] ? "> " : "  ");
       out.width(2);
-      out << region.top + static_cast<int>(i) << " |" << (i < picture.size() ? picture[i] : "(no row)") << "\n";
+      out << region.top + static_cast<int>(i) << " |" << (i < picture.size() ? Trimmed(picture[i]) : "(no row)")
+          << "\n";
+      if (region.top + static_cast<int>(i) == firstRow)
+        out << std::string(6 + static_cast<std::size_t>(firstColumn - region.left), ' ') << "^ column " << firstColumn
+            << "\n";
     }
   };
   show("expected", expected);
@@ -148,6 +173,37 @@ inline ::testing::AssertionResult PageShowsColours(const uint8_t* page, std::str
                                                    const Legend& legend, std::string_view picture) {
   const auto rows = ColourRows(r, legend, [&](int col, int row) { return AttrAt(page, col, row); });
   return SamePicture(std::string(what) + " " + Described(legend), r, PictureRows(picture), rows);
+}
+
+// A screen's picture where its header puts it: what it is, its region, its rows (a raw
+// string, as PictureRows reads it). Named once, in screen_pictures.h, and compared by the
+// unit test of its screen and by the end-to-end tests that reach the screen.
+struct Picture {
+  std::string_view what;
+  Region region;
+  std::string_view rows;
+};
+
+// The part of a picture in `part` (within its region): an end-to-end test compares the
+// window it drives, where the rest of the screen holds what only the unit test arranges.
+inline std::string PartOf(const Picture& p, const Region& part) {
+  const auto rows = PictureRows(p.rows);
+  std::string cut;
+  for (int row = part.top; row <= part.bottom; ++row) {
+    const std::size_t i = static_cast<std::size_t>(row - p.region.top);
+    auto glyphs = Glyphs(i < rows.size() ? rows[i] : "");
+    std::string line;
+    for (int col = part.left; col <= part.right; ++col) {
+      const std::size_t j = static_cast<std::size_t>(col - p.region.left);
+      line += j < glyphs.size() ? glyphs[j] : " ";
+    }
+    cut += "\n" + Trimmed(line);
+  }
+  return cut + "\n";  // as a raw string ends: PictureRows takes the last row as one
+}
+
+inline ::testing::AssertionResult PageShows(const uint8_t* page, const Picture& p) {
+  return PageShows(page, p.what, p.region, p.rows);
 }
 
 }  // namespace qn::testing_support
