@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "data/game_data.h"
+#include "dosfs/game_lock.h"
 #include "fuzz_support.h"
 #include "platform/headless_terminal.h"
 #include "platform/machine.h"
@@ -114,7 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   for (const auto& item : fs::directory_iterator(dir)) {
     const std::string name = item.path().filename().string();
-    if (!given.count(name) && name != "QN6REG.DAT" && name != "ERRORS.LOG") Fail("a look at the game made a file", name);
+    // The editors take the game lock, whose folder the first of them makes.
+    if (!given.count(name) && name != "QN6REG.DAT" && name != "ERRORS.LOG" && name != dosfs::kGameLockFolder)
+      Fail("a look at the game made a file", name);
   }
   return 0;
 }
