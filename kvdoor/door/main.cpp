@@ -14,12 +14,18 @@ namespace {
 
 void Stop(int) { qn::door::gStopRequested = true; }
 
-// The program's own path, for KVDOOR installed beside it.
+// The program's own path, for KVDOOR installed beside it. Started through the dynamic
+// loader (`ld.so PROGRAM`, as an emulator of another CPU runs it), /proc/self/exe names
+// the loader: then the path the program was started by says where it is.
 std::string Self(const char* argv0) {
+  const std::string started = argv0 != nullptr ? argv0 : "";
   std::string path(4096, '\0');
   const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
-  if (n > 0 && static_cast<std::size_t>(n) < path.size()) return path.substr(0, static_cast<std::size_t>(n));
-  return argv0 != nullptr ? argv0 : "";
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return started;
+  path.resize(static_cast<std::size_t>(n));
+  const std::string folder = path.substr(0, path.rfind('/') + 1);
+  if (started.find('/') == std::string::npos || ::access((folder + "kvdoor").c_str(), X_OK) == 0) return path;
+  return started;
 }
 
 }  // namespace

@@ -18,8 +18,10 @@ int TakeGameLock(Command& c) {
   wait.ended = nullptr;
   wait.waiting = [&] {
     const auto holder = dosfs::ReadGameHolder(game);
-    c.err << "qnutils " << c.name << ": " << (holder ? holder->Describe() : "the game is in use")
-          << "; waiting for the game to be free (" << c.gameWait.count() / 1000 << " s at most)\n";
+    // One write: standard error is unbuffered, and a reader must never see half the line.
+    c.err << ("qnutils " + c.name + ": " + (holder ? holder->Describe() : "the game is in use") +
+              "; waiting for the game to be free (" + std::to_string(c.gameWait.count() / 1000) + " s at most)\n")
+          << std::flush;
   };
   const dosfs::GameHolder me = dosfs::GameHolder::Sysop("qnutils " + c.name);
   c.gameLock = dosfs::GameLock::Take(game, me, wait);

@@ -65,8 +65,13 @@ int main(int argc, char** argv) {
   }
 
   static char host[8192], guest[8192], guestVar[8192 + 16];
+  /* A program of the guest may start a host program (sh) that starts a guest program again:
+   * the list goes along under a name of its own, which no loader reads, so that the guest
+   * program at the end of such a chain runs with the same clock and seam. */
   const char* preload = getenv("LD_PRELOAD");
+  if (preload == NULL) preload = getenv("QN_CROSS_PRELOAD");
   if (preload != NULL) {
+    setenv("QN_CROSS_PRELOAD", preload, 1);
     char* copy = strdup(preload);
     for (char* item = strtok(copy, ": "); item != NULL; item = strtok(NULL, ": ")) {
       Append(IsHostLibrary(item) ? host : guest, sizeof host, item);

@@ -81,7 +81,8 @@ TEST(GameLock, ACallerInTheGameKeepsTheWritersOutOrMakesThemWait) {
 
   // A timed reset waits, says so after a second, and goes ahead once the caller has left.
   const pid_t reset = game.Start({"reset", "--yes", "--wait", "60"});
-  for (int i = 0; i < 500 && game.ErrorsSoFar().empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  for (int i = 0; i < 500 && !game.ErrorsSoFar().ends_with('\n'); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(game.ErrorsSoFar(), "qnutils reset: a caller is in the game: Jane Doe on node 2 since 14:02; waiting for "
                                 "the game to be free (60 s at most)\n");
   jane.Leave();
