@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <thread>
 #include <utility>
 
 #include "dosfs/dos_names.h"
@@ -266,6 +268,12 @@ GameLock GameLock::Take(const GameDir& game, const GameHolder& me, const LockWai
     case FolderLock::State::Busy:
       lock.state_ = State::Busy;
       lock.holder_ = ReadNote(folder.get());
+      // A holder writes its note just after it took the lock: two callers at the same
+      // moment, and the one turned away would not learn who got in. Give it a moment.
+      for (int i = 0; !lock.holder_ && i < 25; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        lock.holder_ = ReadNote(folder.get());
+      }
       return lock;
     case FolderLock::State::Unlocked:
       break;
