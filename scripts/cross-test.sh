@@ -57,8 +57,8 @@ export CCACHE_BASEDIR=$src CCACHE_NOHASHDIR=1
 say() { echo "cross-test $arch: $*"; }
 
 # Each phase's wall time and the CPU time of everything it ran (as scripts/test.sh).
-costs=()
-cpu_file=$(mktemp)
+# shellcheck source=scripts/phase_costs.sh
+. scripts/phase_costs.sh
 work=$(mktemp -d)
 binfmt_entry=/proc/sys/fs/binfmt_misc/qnutils-cross-$arch
 cleanup() {
@@ -66,19 +66,7 @@ cleanup() {
   rm -rf "$work" "$cpu_file" "$build/passed-tests"
 }
 trap cleanup EXIT
-children_cpu() {
-  times >"$cpu_file"
-  cpu=$(awk 'END { for (i = 1; i <= 2; i++) { split($i, p, "m"); sub("s", "", p[2]); s += p[1] * 60 + p[2] } print s }' "$cpu_file")
-}
-phase() {
-  local name=$1 t0 c0 status=0; shift
-  t0=$(date +%s.%N); children_cpu; c0=$cpu
-  "$@" || status=$?
-  children_cpu
-  costs+=("$(awk -v n="$name" -v t0="$t0" -v t1="$(date +%s.%N)" -v c0="$c0" -v c1="$cpu" \
-    'BEGIN { printf "%-24s %6.0f s wall %6.0f s CPU", n, t1 - t0, c1 - c0 }')")
-  return "$status"
-}
+phase() { measure "$1" 24 "${@:2}"; }
 
 # --- what the run needs -------------------------------------------------------------
 missing=()

@@ -18,22 +18,11 @@ jobs=$(nproc 2>/dev/null || echo 2)
 # ccache keys on paths relative to the clone, so another clone of the same tree reuses them.
 export CCACHE_BASEDIR=$PWD
 
-# Each phase's wall time and the CPU time (user + sys) of everything it ran.
-costs=()
-cpu_file=$(mktemp)
-# Sets cpu to the user + sys seconds of this shell's finished children, from bash's
-# `times` (run in this shell: in a subshell it would count the subshell's children).
-children_cpu() {
-  times >"$cpu_file"
-  cpu=$(awk 'END { for (i = 1; i <= 2; i++) { split($i, p, "m"); sub("s", "", p[2]); s += p[1] * 60 + p[2] } print s }' "$cpu_file")
-}
+# shellcheck source=scripts/phase_costs.sh
+. scripts/phase_costs.sh
 phase() {
-  local name=$1 t0 c0 status=0; shift
-  t0=$(date +%s.%N); children_cpu; c0=$cpu
-  "$@" || status=$?
-  children_cpu
-  costs+=("$(awk -v n="$name" -v t0="$t0" -v t1="$(date +%s.%N)" -v c0="$c0" -v c1="$cpu" \
-    'BEGIN { printf "%-20s %6.0f s wall %6.0f s CPU", n, t1 - t0, c1 - c0 }')")
+  local name=$1 status=0; shift
+  measure "$name" 20 "$@" || status=$?
   echo "== ${costs[-1]}"
   if [ "$status" -ne 0 ] && [ "$failure" = "see above" ]; then failure="$name (see above)"; fi
   return "$status"
