@@ -395,17 +395,18 @@ int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
   if (source.empty() || target.empty()) return Fail(EBADF);
   const DWORD old = ::GetFileAttributesW(target.c_str());
   if (old != INVALID_FILE_ATTRIBUTES && (old & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
-    // Replacing a file: ReplaceFileW keeps the old file's attributes, access list and
-    // creation time on the new contents.
+    // Replacing a file: the new contents take the old file's attributes (hidden, system,
+    // archive: the ones a sysop or the DOS game set), whichever way they are put in place.
+    const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    ::SetFileAttributesW(source.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+    // ReplaceFileW keeps its access list and creation time too.
     if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
       return 0;
     }
-    // Where it cannot (another file system, an old Windows), the attributes are carried
-    // over by hand and the file renamed over the old one.
-    const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    if (kept != 0) ::SetFileAttributesW(source.c_str(), kept);
+    // Where it cannot (another file system, an old Windows), the file is renamed over
+    // the old one.
   }
   if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return FailWin32();
