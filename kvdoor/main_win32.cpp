@@ -1,5 +1,8 @@
 // KVDOOR on Windows: the same program, its arguments (paths, a caller's name) read as the
 // wide strings Windows keeps them in and handed on as UTF-8.
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -8,6 +11,9 @@
 #include "run.h"
 
 int wmain(int argc, wchar_t** argv) {
+  // The same bytes as on Unix, whatever line ends the messages carry.
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(qn_narrow(argv[i]));
   qn::kvdoor::Messages out;

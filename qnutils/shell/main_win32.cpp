@@ -1,6 +1,10 @@
 // QNUTILS on Windows: the same program, its arguments read as the wide strings Windows
 // keeps them in and handed on as UTF-8, as every path and name is inside the program.
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 #include <iostream>
 #include <string>
@@ -10,6 +14,10 @@
 #include "shell/interactive.h"
 
 int wmain(int argc, wchar_t** argv) {
+  // The output is the same bytes as on Unix: a bulletin's own CR LF line ends, the BBS's,
+  // must not become CR CR LF, and a JSON or list line ends in LF there too.
+  ::_setmode(::_fileno(stdout), _O_BINARY);
+  ::_setmode(::_fileno(stderr), _O_BINARY);
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(qn_narrow(argv[i]));
   // Standard output is a console: what is for a person there (a bulletin) is shown in its
