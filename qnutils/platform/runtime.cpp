@@ -147,6 +147,17 @@ constexpr std::string_view kModules[] = {
     /* 0083 */ "config/names_changes.cpp",
     /* 0084 */ "config/names_changes.h",
     /* 0085 */ "platform/environment_number.h",
+    /* 0086 */ "terminal/console_keys.cpp",
+    /* 0087 */ "terminal/console_keys.h",
+    /* 0088 */ "terminal/console_screen.cpp",
+    /* 0089 */ "terminal/console_screen.h",
+    /* 008A */ "terminal/locale_codeset.cpp",
+    /* 008B */ "terminal/locale_codeset_win32.cpp",
+    /* 008C */ "terminal/real_terminal_win32.cpp",
+    /* 008D */ "terminal/terminal_signals_win32.cpp",
+    /* 008E */ "terminal/terminal_signals_win32.h",
+    /* 008F */ "terminal/terminfo_entry.cpp",
+    /* 0090 */ "terminal/terminfo_win32.cpp",
 };
 
 }  // namespace
