@@ -1,11 +1,8 @@
-// The character set of the sysop's locale, which decides how a Unix terminal is written to
-// (terminal/charset.h).
+// The character set of the sysop's locale, as the terminal's is taken to be.
 #include <langinfo.h>
 #include <locale.h>
 
 #include <cstdlib>
-#include <string>
-#include <string_view>
 
 #include "terminal/charset.h"
 
