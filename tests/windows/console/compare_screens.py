@@ -3,7 +3,7 @@
 
   compare_screens.py STEP LINUX_CAPTURE WINE_TEXT WINE_CELLS
 
-LINUX_CAPTURE is `tmux capture-pane -p -e` of the Linux build (text with its colours as
+LINUX_CAPTURE is `tmux capture-pane -p -e -N` of the Linux build (text with its colours as
 SGR sequences), WINE_TEXT `tmux capture-pane -p` of the Windows build under Wine (what
 Wine's console shows in the terminal: characters only, since Wine's console loses colours
 on the way to the terminal), WINE_CELLS what read_console.exe read from the Windows

@@ -119,7 +119,7 @@ step() {  # name text [gone]: both screens reached, then compared
   local name=$1
   wait_for "$LINUX_SOCKET" "${@:2}" || { fail "$name: the Linux build"; return 1; }
   wait_for "$WINE_SOCKET" "${@:2}" || { fail "$name: the Windows build under Wine"; return 1; }
-  tmux -L "$LINUX_SOCKET" capture-pane -p -e >"$WORK/linux.txt"
+  tmux -L "$LINUX_SOCKET" capture-pane -p -e -N >"$WORK/linux.txt"
   text "$WINE_SOCKET" >"$WORK/wine.txt"
   rm -f "$WORK/cells.txt"
   local cells="Z:${WORK//\//\\}\\cells.txt"
