@@ -28,13 +28,16 @@
 
 #include <windows.h>
 
+#include <csignal>
 #include <string>
 
 namespace qn::terminal_signals {
 
-// The numbers the program's halts carry, Unix's, which Windows's C library lacks in part.
-inline constexpr int kInterrupt = 2;  // SIGINT
-inline constexpr int kHangUp = 1;     // SIGHUP
+// The signal numbers the program's halts carry, as on Unix: SIGHUP, which Windows's C
+// library lacks, is numbered by dosfs/posix_win32.h (part of every Windows compile), where
+// the empire editor's check of a hang-up reads it too.
+inline constexpr int kInterrupt = SIGINT;
+inline constexpr int kHangUp = SIGHUP;
 
 // What the program changes of the console, as it was before.
 struct SavedConsole {
