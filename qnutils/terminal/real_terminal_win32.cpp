@@ -13,12 +13,17 @@
 // here: the console is given Unicode cells.
 //
 // Windows 10 and 11 (conhost and Windows Terminal) and Windows 7 and 8.1 (the classic
-// conhost) all have this API; it is the console's original one. What differs on the old
-// consoles: with a raster font (Windows 7's default) the console shows only the glyphs of
-// its output code page, so the program sets code page 437 while it runs, and every glyph
-// of the screen is there; with Lucida Console or Consolas it shows the Unicode glyphs.
-// Windows 7's console window is 80x25 by default (300 rows of buffer), so it fits; a
-// smaller window is grown to 80x25 where the screen allows, else the size notice shows.
+// conhost) all have this API: it is the console's original one, and nothing here needs a
+// later Windows (no VT mode is asked for). What differs on the old consoles, from
+// Windows's documentation, never tried: a raster font (Windows 7's default) has only the
+// glyphs of the system's OEM code page, and the console draws a cell's character through
+// its output code page into that font; so the program sets code page 437 while it runs,
+// which gives every glyph where the system's code page is 437 (the US) whatever chcp set,
+// and elsewhere the sysop picks Lucida Console or Consolas, which show the Unicode glyphs.
+// Windows 7's console window is 80x25 by default (300 rows of buffer); a smaller window
+// is grown to 80x25 where the display allows, else the size notice shows. Its buffer does
+// not follow the window, so a window resized there sends no size event: the size is also
+// looked at when the window gets the focus back.
 #include "terminal/real_terminal.h"
 
 #include <windows.h>
@@ -341,9 +346,11 @@ std::unique_ptr<RealTerminal> RealTerminal::Open(std::string& error, std::string
   saved.outputCodePage = GetConsoleOutputCP();
   saved.haveCursor = GetConsoleCursorInfo(out, &saved.cursor) != FALSE;
   // The title is shown only where there is one to give back at the end.
+  // (An empty title is one too: a console started from a terminal under Wine has one.)
   wchar_t oldTitle[1024];
+  SetLastError(ERROR_SUCCESS);
   const DWORD titleLength = GetConsoleTitleW(oldTitle, static_cast<DWORD>(std::size(oldTitle)));
-  if (titleLength > 0 && titleLength < std::size(oldTitle)) {
+  if ((titleLength > 0 || GetLastError() == ERROR_SUCCESS) && titleLength < std::size(oldTitle)) {
     saved.title.assign(oldTitle, titleLength);
     saved.haveTitle = true;
   }

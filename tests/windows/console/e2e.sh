@@ -133,6 +133,12 @@ step() {  # name text [gone]: both screens reached, then compared
 
 run_session() {
   step "the main menu" "Quenlor Full-Editor" || return
+  # The window's title names the game while the program runs.
+  if [[ "$(sed -n 51p "$WORK/cells.txt")" == *wine-game* ]]; then
+    SHOWN+=("the window's title: the game directory")
+  else
+    fail "the window's title is \"$(sed -n 51p "$WORK/cells.txt")\", not the game directory"
+  fi
   keys Enter
   step "the reset's question" "Reset Quenlor 6? [y/N]" || return
   keys y

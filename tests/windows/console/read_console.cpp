@@ -7,7 +7,7 @@
 //
 // Attaches to the console of the first running process of that name, and writes OUTPUT:
 // 25 lines of characters (UTF-8, one glyph a cell), then 25 lines of attributes (two hex
-// digits a cell). Exit status 0, or 1 with the reason on standard error when there is no
+// digits a cell), then the console's title. Exit status 0, or 1 with the reason on standard error when there is no
 // such process or its console cannot be read.
 #include <windows.h>
 #include <tlhelp32.h>
@@ -82,6 +82,10 @@ int wmain(int argc, wchar_t** argv) {
     text += '\n';
     attrs += '\n';
   }
+  wchar_t title[1024];
+  const DWORD titleLength = GetConsoleTitleW(title, 1024);
+  for (DWORD i = 0; i < titleLength && i < 1024; ++i) AppendUtf8(attrs, title[i]);
+  attrs += '\n';
   FILE* out = _wfopen(argv[2], L"wb");
   if (out == nullptr) return Fail("cannot write the output");
   std::fwrite(text.data(), 1, text.size(), out);
