@@ -191,13 +191,17 @@ class ConsoleTerminal final : public RealTerminal {
   // Acts on what the control handler and the input flagged. An interrupt or a hang-up
   // ends the program through its normal exit path, where the console is given back.
   void Service(bool mayHalt) {
-    if (resized_) {
-      resized_ = false;
+    if (resized_ || sizeToCheck_) {
+      const int cols = cols_, rows = rows_;
+      const DWORD cells = bufferCells_;
       MeasureSize();
-      // The console may have moved or rewrapped the buffer: what it shows is not known.
-      Clear();
-      noticeCols_ = noticeRows_ = 0;
-      if (haveFrame_) Show();
+      if (resized_ || cols != cols_ || rows != rows_ || cells != bufferCells_) {
+        // The console may have moved or rewrapped the buffer: what it shows is not known.
+        Clear();
+        noticeCols_ = noticeRows_ = 0;
+        if (haveFrame_) Show();
+      }
+      resized_ = sizeToCheck_ = false;
     }
     if (!mayHalt) return;
     if (const int s = sig::TakeHalt()) throw ProgramHalt{128 + s};
@@ -299,10 +303,12 @@ class ConsoleTerminal final : public RealTerminal {
         const ConsoleKeyEvent event{k.bKeyDown != FALSE, k.wRepeatCount, k.wVirtualKeyCode, k.wVirtualScanCode,
                                     static_cast<char16_t>(k.uChar.UnicodeChar), k.dwControlKeyState};
         AppendConsoleKeys(event, keys);
-      } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT || record.EventType == FOCUS_EVENT) {
+      } else if (record.EventType == WINDOW_BUFFER_SIZE_EVENT) {
+        resized_ = true;
+      } else if (record.EventType == FOCUS_EVENT) {
         // A window resized without its buffer sends no size event; a look at the size
         // when the window is back in use catches that too.
-        resized_ = true;
+        sizeToCheck_ = true;
       }
     }
     pending_.insert(pending_.end(), keys.begin(), keys.end());
@@ -319,7 +325,7 @@ class ConsoleTerminal final : public RealTerminal {
   bool tooSmall_ = false;
   int noticeCols_ = 0, noticeRows_ = 0;
   std::deque<Key> pending_;
-  bool resized_ = false;
+  bool resized_ = false, sizeToCheck_ = false;
   bool hungUp_ = false;
   bool restored_ = false;
 };
