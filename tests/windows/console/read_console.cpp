@@ -16,6 +16,8 @@
 #include <cwchar>
 #include <string>
 
+#include "../../support/utf8.h"
+
 namespace {
 
 constexpr int kCols = 80, kRows = 25;
@@ -31,20 +33,6 @@ DWORD ProcessNamed(const wchar_t* name) {
   }
   CloseHandle(snapshot);
   return found;
-}
-
-void AppendUtf8(std::string& out, wchar_t ch) {
-  const auto c = static_cast<unsigned>(ch);
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
 }
 
 int Fail(const char* what) {
@@ -74,7 +62,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int row = 0; row < kRows; ++row) {
     for (int col = 0; col < kCols; ++col) {
       const CHAR_INFO& cell = cells[row * kCols + col];
-      AppendUtf8(text, cell.Char.UnicodeChar);
+      text += qn::Utf8Of(cell.Char.UnicodeChar);
       char hex[3];
       std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(cell.Attributes & 0xFF));
       attrs += hex;
@@ -84,7 +72,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   wchar_t title[1024];
   const DWORD titleLength = GetConsoleTitleW(title, 1024);
-  for (DWORD i = 0; i < titleLength && i < 1024; ++i) AppendUtf8(attrs, title[i]);
+  for (DWORD i = 0; i < titleLength && i < 1024; ++i) attrs += qn::Utf8Of(title[i]);
   attrs += '\n';
   FILE* out = _wfopen(argv[2], L"wb");
   if (out == nullptr) return Fail("cannot write the output");
