@@ -96,14 +96,16 @@ wait_for() {  # socket text [gone]
   return 1
 }
 
-# Keys to both programs: tmux key names, with Home and End as a terminal's bytes.
-keys() {
-  local key
+# Keys to both programs: tmux key names, with Home and End as a terminal's bytes; or, after
+# -l, text typed as it is.
+keys() {  # [-l TEXT: typed as it is]
+  local key literal=
   for key in "$@"; do
     case $key in
       Home) for s in "$LINUX_SOCKET" "$WINE_SOCKET"; do tmux -L "$s" send-keys -l $'\e[H'; done ;;
       End) for s in "$LINUX_SOCKET" "$WINE_SOCKET"; do tmux -L "$s" send-keys -l $'\e[F'; done ;;
-      *) for s in "$LINUX_SOCKET" "$WINE_SOCKET"; do tmux -L "$s" send-keys "$key"; done ;;
+      -l) literal=1; continue ;;
+      *) for s in "$LINUX_SOCKET" "$WINE_SOCKET"; do tmux -L "$s" send-keys ${literal:+-l} "$key"; done ;;
     esac
     sleep 0.05
   done
@@ -147,6 +149,12 @@ run_session() {
   step "the main menu after the reset" "Quenlor Full-Editor" "ABORT!" || return
   item 2
   step "the names editor" "Food Name         : Farms" || return
+  item 1  # the food market's name, typed with letters of code page 437 beyond ASCII
+  wait_for "$LINUX_SOCKET" "Edit Setup Window" >/dev/null && wait_for "$WINE_SOCKET" "Edit Setup Window" >/dev/null
+  keys -l "Café Élan"
+  step "a name typed with é and É" "Café Élan" || return
+  keys Enter
+  step "the names editor with the new name" "Food Market Name  : Café Élan" "Edit Setup Window" || return
   item 17  # Quit & Save
   step "the main menu after the names" "Quenlor Full-Editor" "Names Editor" || return
   item 3
@@ -169,6 +177,13 @@ run_session() {
     SHOWN+=("Quit (exit status 0 on both)")
   else
     fail "Quit: exit status $linux on Linux, $wine under Wine"
+  fi
+  # The typed name went into the names file as the same CP437 bytes.
+  if cmp -s "$WORK/linux-game/QN6REG.DAT" "$WORK/wine-game/QN6REG.DAT" &&
+    LC_ALL=C grep -q $'Caf\x82 \x90lan' "$WORK/wine-game/QN6REG.DAT"; then
+    SHOWN+=("the names file with the typed name, byte for byte")
+  else
+    fail "the names file differs from the Linux build's, or lacks \"Café Élan\" in CP437"
   fi
   # The console given back: the screen the program drew is gone with its buffer.
   if text "$WINE_SOCKET" | grep -q "Quenlor"; then
