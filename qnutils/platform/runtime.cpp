@@ -158,6 +158,16 @@ constexpr std::string_view kModules[] = {
     /* 008E */ "shell/interactive.cpp",
     /* 008F */ "shell/interactive.h",
     /* 0090 */ "shell/main_win32.cpp",
+    /* 0091 */ "terminal/console_keys.cpp",
+    /* 0092 */ "terminal/console_keys.h",
+    /* 0093 */ "terminal/console_screen.cpp",
+    /* 0094 */ "terminal/console_screen.h",
+    /* 0095 */ "terminal/locale_codeset_win32.cpp",
+    /* 0096 */ "terminal/real_terminal_win32.cpp",
+    /* 0097 */ "terminal/terminal_signals_win32.cpp",
+    /* 0098 */ "terminal/terminal_signals_win32.h",
+    /* 0099 */ "terminal/terminfo_entry.cpp",
+    /* 009A */ "terminal/terminfo_win32.cpp",
 };
 
 }  // namespace

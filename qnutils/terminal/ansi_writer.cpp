@@ -427,9 +427,8 @@ std::string SizeNoticeText(int cols, int rows, SizeAdvice advice) {
          Num(cols) + "x" + Num(rows) + ". " + way;
 }
 
-std::string RenderSizeNotice(int cols, int rows, Charset charset, SizeAdvice advice) {
+std::vector<std::string> SizeNoticeLines(int cols, int rows, SizeAdvice advice) {
   const int width = std::max(cols, 1);
-  const int height = std::max(rows, 1);
   // Word-wrap to the width; a word longer than the width is cut.
   std::vector<std::string> lines(1);
   const std::string text = SizeNoticeText(cols, rows, advice);
@@ -448,6 +447,12 @@ std::string RenderSizeNotice(int cols, int rows, Charset charset, SizeAdvice adv
       lines.push_back(word);
     }
   }
+  return lines;
+}
+
+std::string RenderSizeNotice(int cols, int rows, Charset charset, SizeAdvice advice) {
+  const int height = std::max(rows, 1);
+  const std::vector<std::string> lines = SizeNoticeLines(cols, rows, advice);
   std::string out = kCsi + "0m" + kCsi + "2J";
   if (charset != Charset::Cp437) out += kCsi + "?25l";
   for (int i = 0; i < static_cast<int>(lines.size()) && i < height; ++i) {

@@ -25,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal/charset.h"
 #include "terminal/terminal_profile.h"
@@ -104,6 +105,8 @@ AnsiWriter WriterForTerm(std::string_view term, Charset charset, const TerminalS
 // The notice shown while the terminal is smaller than 80x25: the size needed, the size it
 // has, and the way to more rows on this kind of terminal. ASCII only, for every character set.
 std::string SizeNoticeText(int cols, int rows, SizeAdvice advice = SizeAdvice::Enlarge);
+// Its text wrapped at word boundaries to `cols` (a word longer than that is cut).
+std::vector<std::string> SizeNoticeLines(int cols, int rows, SizeAdvice advice = SizeAdvice::Enlarge);
 // The bytes that show it on a terminal of that size: screen cleared, text wrapped at word
 // boundaries to the width, cursor hidden (where the character set allows it).
 std::string RenderSizeNotice(int cols, int rows, Charset charset = Charset::Utf8,
