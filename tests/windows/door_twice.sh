@@ -36,6 +36,7 @@ if [ -z "${QN_WINE:-}" ] || [ -z "${WINEPREFIX:-}" ]; then
   [ -x /usr/lib/wine/wine64 ] && QN_WINE=/usr/lib/wine/wine64
   [ -n "$QN_WINE" ] || cannot "no Wine (Debian package wine64)"
   export WINEPREFIX=$tmp/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  mkdir -p "$WINEPREFIX"
   own_server=1
 fi
 pids=()
