@@ -8,7 +8,7 @@
 #include <io.h>
 
 #include <cerrno>
-#include <cstring>
+#include <cwctype>
 #include <thread>
 
 #include "child_process.h"
@@ -54,34 +54,6 @@ Handle NewJob() {
   return job;
 }
 
-// The C run-time's descriptors beyond the standard three that the program keeps, as a Unix
-// exec keeps those without close-on-exec: the door's descriptors whose handles may be
-// inherited (the game lock handed on), in the block a program's run-time reads from
-// lpReserved2 at its start (the form _spawn uses). So a descriptor number handed on in
-// QN_GAME_LOCK_FD names the same file in KVDOOR. Empty when there are none; the standard
-// three are left to the start-up information's handles.
-std::vector<unsigned char> DescriptorBlock() {
-  constexpr unsigned char kOpen = 0x01;  // the run-time's FOPEN
-  constexpr int kLast = 64;              // far beyond what the door opens
-  std::vector<HANDLE> handles(3, INVALID_HANDLE_VALUE);
-  for (int fd = 3; fd < kLast; ++fd) {
-    const auto h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    DWORD flags = 0;
-    const bool passed = h != INVALID_HANDLE_VALUE && ::GetHandleInformation(h, &flags) && (flags & HANDLE_FLAG_INHERIT);
-    handles.push_back(passed ? h : INVALID_HANDLE_VALUE);
-  }
-  while (handles.size() > 3 && handles.back() == INVALID_HANDLE_VALUE) handles.pop_back();
-  if (handles.size() == 3) return {};
-  const int count = static_cast<int>(handles.size());
-  std::vector<unsigned char> block(sizeof count + handles.size() * (1 + sizeof(HANDLE)));
-  std::memcpy(block.data(), &count, sizeof count);
-  for (std::size_t fd = 0; fd < handles.size(); ++fd) {
-    block[sizeof count + fd] = handles[fd] != INVALID_HANDLE_VALUE ? kOpen : 0;
-    std::memcpy(block.data() + sizeof count + handles.size() + fd * sizeof(HANDLE), &handles[fd], sizeof(HANDLE));
-  }
-  return block;
-}
-
 // Starts `argv` with the given standard handles, in a job of its own. Everything else the
 // door was given as inheritable (a BBS's socket named in DOOR32.SYS, the game lock handed
 // on) reaches the program, as a Unix exec keeps descriptors open.
@@ -94,11 +66,6 @@ Started Start(const std::vector<std::string>& argv, HANDLE in, HANDLE out, HANDL
   startup.hStdInput = in;
   startup.hStdOutput = out;
   startup.hStdError = err;
-  std::vector<unsigned char> descriptors = DescriptorBlock();
-  if (!descriptors.empty()) {
-    startup.cbReserved2 = static_cast<WORD>(descriptors.size());
-    startup.lpReserved2 = descriptors.data();
-  }
   PROCESS_INFORMATION process{};
   // A group of its own: a Ctrl-Break for the game reaches the game and not the door.
   const DWORD flags = CREATE_SUSPENDED | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT;
