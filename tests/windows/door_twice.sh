@@ -110,7 +110,7 @@ door() {
     "$QN_WINE" "$bin/kvdoor-door.exe" -n "$n" -l door.log "$@" "NODE$n.KV" "$stand_in" "$n" 'two words' 'say "hi"' \
       'C:\ends in\' </dev/null >"$tmp/$n.out" 2>"$tmp/$n.err" || status=$?
     echo "$status" >"$tmp/$n.code"
-  ) &
+  ) 2>/dev/null &
   pids+=($!)
   last=$!
 }
@@ -132,8 +132,9 @@ say "two callers at the same moment"
 door 1
 door 2
 refused=""
-for ((i = 0; i < 600 && -z $refused; i++)); do
+for ((i = 0; i < 600; i++)); do
   for n in 1 2; do [ -e "$tmp/$n.code" ] && refused=$n; done
+  [ -z "$refused" ] || break
   sleep 0.1
 done
 [ -n "$refused" ] || {
