@@ -43,6 +43,7 @@ pids=()
 finish() {
   local pid
   for pid in "${pids[@]}"; do kill -9 "$pid" 2>/dev/null; done
+  [ -z "${socket:-}" ] || tmux -L "$socket" kill-server 2>/dev/null
   [ "$own_server" -eq 0 ] || wineserver -k 2>/dev/null
   rm -rf "$tmp"
 }
@@ -155,6 +156,27 @@ check "DOORFILE.KV is still the player's while they play" same "$game/DOORFILE.K
 check "the log names the caller let in" logged "let in ${names[player]} on node $player"
 check "the log names the caller turned away and who was in the game" \
   logged "turned away ${names[refused]} on node $refused: a caller is in the game: ${names[player]} on node $player"
+# The turned-away caller on a console: the message stays until a key, not the whole eight
+# seconds, and not a moment less.
+if command -v tmux >/dev/null; then
+  socket=qn-door-twice-$$-$RANDOM
+  tmux -L "$socket" new-session -d -x 80 -y 25 \
+    "cd '$game' && '$QN_WINE' '$bin/kvdoor-door.exe' -n $refused -l door.log NODE$refused.KV cmd /c exit; echo \$? >'$tmp/console.code'"
+  shown=0
+  for ((i = 0; i < 300; i++)); do
+    tmux -L "$socket" capture-pane -p 2>/dev/null | grep -qF "The game is in use by another caller." && shown=1 && break
+    sleep 0.1
+  done
+  check "on a console the turned-away caller reads the message" [ "$shown" = 1 ]
+  sleep 1
+  check "the message waits for a key" [ ! -e "$tmp/console.code" ]
+  tmux -L "$socket" send-keys x
+  check "a key ends the wait" await "$tmp/console.code" 5
+  check "the console's door ends with exit code 75" [ "$(cat "$tmp/console.code" 2>/dev/null)" = 75 ]
+  tmux -L "$socket" kill-server 2>/dev/null
+else
+  say "SKIPPED: the turned-away caller on a console (no tmux); it did not run"
+fi
 touch "$game/GO"
 check "the player's door ends" await "$tmp/$player.code" 30
 check "the player's door gives the game's exit code (7)" [ "$(code "$player")" = 7 ]
