@@ -26,8 +26,8 @@ build=$(cd "$1" && pwd)
 door_exe=$(find "$build" -name kvdoor-door.exe -type f | head -n 1)
 kvdoor_exe=$(find "$build" -name kvdoor.exe -type f | head -n 1)
 [ -n "$door_exe" ] && [ -n "$kvdoor_exe" ] || cannot "no kvdoor-door.exe and kvdoor.exe in $build"
-compiler=x86_64-w64-mingw32-gcc
-command -v "$compiler" >/dev/null || cannot "no $compiler (Debian package gcc-mingw-w64-x86-64)"
+compiler=$(command -v x86_64-w64-mingw32-gcc-posix || command -v x86_64-w64-mingw32-gcc || true)
+[ -n "$compiler" ] || cannot "no mingw-w64 C compiler (Debian package gcc-mingw-w64-x86-64-posix)"
 
 tmp=$(mktemp -d)
 own_server=0
