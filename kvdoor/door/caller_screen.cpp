@@ -32,7 +32,9 @@ class OneKeyAtATime {
   bool changed_ = false;
 };
 
-void WriteAll(const std::string& text) {
+}  // namespace
+
+void Show(const std::string& text) {
   for (std::size_t done = 0; done < text.size();) {
     const ssize_t n = ::write(1, text.data() + done, text.size() - done);
     if (n < 0 && errno == EINTR) continue;
@@ -41,10 +43,8 @@ void WriteAll(const std::string& text) {
   }
 }
 
-}  // namespace
-
 void Tell(const std::string& line, std::chrono::milliseconds reading) {
-  WriteAll(line + "\r\n");
+  Show(line + "\r\n");
   OneKeyAtATime keys;
   const auto until = std::chrono::steady_clock::now() + reading;
   for (;;) {

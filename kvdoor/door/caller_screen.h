@@ -19,4 +19,7 @@ inline constexpr std::chrono::seconds kReadingTime{8};
 // the wait at once.
 void Tell(const std::string& line, std::chrono::milliseconds reading = kReadingTime);
 
+// Writes `text` as it is to the caller (KVDOOR's lines with -v).
+void Show(const std::string& text);
+
 }  // namespace qn::door

@@ -36,6 +36,7 @@ bool SystemLogListens() {
 }  // namespace
 
 int OpenLogFile(const std::string& path, int at) {
+  if (at < 0) at = AT_FDCWD;
   // Doors on two nodes starting at once may both find no log and make it: the one that
   // lost the race looks again and opens the file the other made (EAGAIN).
   for (;;) {
@@ -49,27 +50,13 @@ int OpenLogFile(const std::string& path, int at) {
   }
 }
 
-void DoorLog::Open(const std::string& file, int game) {
-  if (!file.empty()) {
-    file_ = dosfs::Fd(OpenLogFile(file, game < 0 ? AT_FDCWD : game));
-    if (file_.valid()) return;
-    const int error = errno;
-    problem_ = "cannot open the log " + kvdoor::Shown(file) + ": " +
-               (error == EACCES ? "it is a link, or not a regular file, or may not be written (" +
-                                      kvdoor::SystemError(error) + ")"
-                                : kvdoor::SystemError(error));
-  }
-  OpenDefault(game);
-  if (!problem_.empty()) Note(problem_);
-}
-
 void DoorLog::OpenDefault(int game) {
   if (SystemLogListens()) {
     ::openlog(kProgram, LOG_PID, LOG_USER);
     system_ = true;
     return;
   }
-  file_ = dosfs::Fd(OpenLogFile(kDefaultLog, game < 0 ? AT_FDCWD : game));
+  file_ = dosfs::Fd(OpenLogFile(kDefaultLog, game));
 }
 
 void DoorLog::Note(const std::string& text) {

@@ -33,7 +33,8 @@ class DoorLog {
 // Opens `path` to append to, never through a link: a member's link in the game
 // directory under the log's name made the BBS's account append to its own files. A new
 // file is made only where no link led, and only a regular file is opened. -1 and errno
-// (EACCES for a link, a FIFO or a device) when it cannot be.
+// (EACCES for a link, a FIFO or a device) when it cannot be. `at`: a folder's descriptor,
+// or -1 for the current folder (the only one on Windows, where links are reparse points).
 int OpenLogFile(const std::string& path, int at);
 
 }  // namespace qn::door

@@ -1,6 +1,10 @@
 #include "door_options.h"
 
 #include <charconv>
+#include <cstdio>
+
+#include "door_run.h"
+#include "messages.h"
 
 namespace qn::door {
 namespace {
@@ -107,6 +111,19 @@ ParsedOptions ParseDoorOptions(const std::vector<std::string>& args) {
   o.setup = args[i];
   o.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
   return parsed;
+}
+
+std::optional<int> Answered(const ParsedOptions& parsed) {
+  if (parsed.outcome == ParsedOptions::Outcome::Help) {
+    std::fputs(HelpText().c_str(), stdout);
+    return 0;
+  }
+  if (parsed.outcome == ParsedOptions::Outcome::Usage) {
+    if (!parsed.error.empty()) std::fprintf(stderr, "%s: %s\n", kProgram, kvdoor::Shown(parsed.error).c_str());
+    std::fprintf(stderr, "%s\n", UsageLine().c_str());
+    return kUsageCode;
+  }
+  return std::nullopt;
 }
 
 }  // namespace qn::door

@@ -33,4 +33,8 @@ ParsedOptions ParseDoorOptions(const std::vector<std::string>& args);
 std::string UsageLine();
 std::string HelpText();
 
+// --help and a wrong command line answered: the help on standard output, or the error and
+// the usage line on standard error, and the exit code; nothing when the door is to run.
+std::optional<int> Answered(const ParsedOptions& parsed);
+
 }  // namespace qn::door

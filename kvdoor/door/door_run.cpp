@@ -1,21 +1,17 @@
 #include "door_run.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <cstdlib>
 #include <ctime>
+#include <stdexcept>
 
 #include "caller_screen.h"
 #include "child_process.h"
 #include "door_log.h"
+#include "door_system.h"
 #include "door_values.h"
 #include "dosfs/change_note.h"
-#include "dosfs/fd.h"
 #include "dosfs/game_dir.h"
 #include "dosfs/game_lock.h"
 #include "messages.h"
@@ -50,15 +46,6 @@ struct Door {
   }
 };
 
-std::string SignalName(int signal) {
-  switch (signal) {
-    case SIGHUP: return "SIGHUP";
-    case SIGTERM: return "SIGTERM";
-    case SIGKILL: return "SIGKILL";
-    default: return "signal " + std::to_string(signal);
-  }
-}
-
 // How long the game may run: the sooner of the caller's time left and the sysop's limit,
 // plus the margin; nothing when neither is known. A BBS that kills a door only on some
 // hang-ups would otherwise leave a game holding the lock, and every caller after it out.
@@ -74,35 +61,21 @@ std::optional<std::chrono::seconds> GameBound(const Door& door) {
 // KVDOOR's run, its output gathered for the sysop (and the caller with -v).
 int RunKvdoor(Door& door, const std::string& self) {
   const std::string kvdoor = FindKvdoor(self);
-  int pipe[2];
-  if (::pipe2(pipe, O_CLOEXEC) != 0) return door.CannotStart(std::string("cannot make a pipe: ") + std::strerror(errno));
-  dosfs::Fd reading(pipe[0]), writing(pipe[1]);
-  dosfs::Fd nothing(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-  const Started run = StartProgram({kvdoor, "-f", door.options.setup}, nothing.get(), writing.get(), writing.get());
-  writing.Reset();
-  if (run.pid < 0) {
+  const Captured run = RunCapturing({kvdoor, "-f", door.options.setup});
+  if (run.error != 0) {
     return door.CannotStart("cannot start " + Shown(kvdoor) + ": " + kvdoor::SystemError(run.error));
   }
-  std::string output;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = ::read(reading.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(n));
-  }
-  int status = 0;
-  while (::waitpid(run.pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (door.options.verbose && !output.empty()) {
-    [[maybe_unused]] const ssize_t n = ::write(1, output.data(), output.size());
-  }
-  const int code = ExitCode(status);
+  const std::string& output = run.output;
+  if (door.options.verbose && !output.empty()) Show(output);
+  const int code = run.exitCode;
   if (code == 0) return 0;
   for (std::size_t at = 0; at < output.size();) {
     std::size_t end = output.find('\n', at);
     if (end == std::string::npos) end = output.size();
-    if (end > at) door.log.Note(Shown(output.substr(at, end - at)));
+    // KVDOOR on Windows ends its lines with CR LF: the log's lines are its own.
+    std::size_t last = end;
+    if (last > at && output[last - 1] == '\r') --last;
+    if (last > at) door.log.Note(Shown(output.substr(at, last - at)));
     at = end + 1;
   }
   return door.CannotStart(Shown(kvdoor) + " -f " + Shown(door.options.setup) + " ended with exit code " +
@@ -111,46 +84,40 @@ int RunKvdoor(Door& door, const std::string& self) {
 
 // The game, waited for and ended once its time is up or the door is told to stop.
 int PlayGame(Door& door) {
-  const Started game = StartProgram(door.options.command);
-  if (game.pid < 0) {
+  Started game = StartProgram(door.options.command);
+  if (!game.running()) {
     return door.CannotStart("cannot start the game command " + Shown(door.options.command.front()) + ": " +
                             kvdoor::SystemError(game.error));
   }
   const auto started = Clock::now();
   const std::optional<std::chrono::seconds> bound = GameBound(door);
   const auto deadline = bound ? started + *bound : Clock::time_point::max();
-  std::optional<int> status = WaitFor(game.pid, deadline, gStopRequested);
-  if (!status) {
+  std::optional<int> code = WaitFor(game, deadline, gStopRequested);
+  if (!code) {
     door.log.Note(std::string(gStopRequested ? "the door was told to stop" : "the caller's time is up") +
                   ": ending the game of " + door.Who());
-    status = EndProgram(game.pid, [&](int signal) { door.log.Note("sent " + SignalName(signal) + " to the game"); });
+    code = EndProgram(game, [&](const std::string& step) { door.log.Note(step); });
   }
   const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(Clock::now() - started).count();
-  const int code = ExitCode(*status);
   door.log.Note(door.Who() + " left the game after " + std::to_string(minutes) + " min (exit code " +
-                std::to_string(code) + ")");
-  return code;
+                std::to_string(*code) + ")");
+  return *code;
 }
 
 }  // namespace
 
 std::string FindKvdoor(const std::string& self) {
   if (const char* chosen = std::getenv("KVDOOR"); chosen != nullptr && *chosen != '\0') return chosen;
-  const std::size_t slash = self.find_last_of('/');
-  if (slash != std::string::npos) {
-    const std::string beside = self.substr(0, slash + 1) + "kvdoor";
-    if (::access(beside.c_str(), X_OK) == 0) return beside;
-  }
+  if (std::string beside = KvdoorBeside(self); !beside.empty()) return beside;
   return "kvdoor";
 }
 
 int RunDoor(const DoorOptions& options, const std::string& self) {
   Door door{options, {}, {}};
   // The log's name is taken in the game directory, as the script took it.
-  const bool entered = ::chdir(options.game.c_str()) == 0;
-  const int enterError = errno;
-  door.log.Open(options.logFile, AT_FDCWD);
-  if (!entered) {
+  const int enterError = EnterFolder(options.game);
+  door.log.Open(options.logFile, -1);
+  if (enterError != 0) {
     return door.CannotStart("cannot enter the game directory " + Shown(options.game) + ": " +
                             kvdoor::SystemError(enterError));
   }
@@ -170,7 +137,7 @@ int RunDoor(const DoorOptions& options, const std::string& self) {
   me.name = door.callerKnown ? door.caller.userName : "";
   me.node = options.node;
   me.since = static_cast<int64_t>(std::time(nullptr));
-  me.pid = static_cast<int64_t>(::getpid());
+  me.pid = OwnProcessId();
   dosfs::LockWait wait;
   wait.limit = std::chrono::seconds(options.waitSeconds);
   wait.poll = [] {

@@ -2,13 +2,12 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "door_options.h"
 #include "door_run.h"
-#include "messages.h"
 
 namespace {
 
@@ -31,20 +30,9 @@ std::string Self(const char* argv0) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  using qn::door::ParsedOptions;
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  const ParsedOptions parsed = qn::door::ParseDoorOptions(args);
-  if (parsed.outcome == ParsedOptions::Outcome::Help) {
-    std::fputs(qn::door::HelpText().c_str(), stdout);
-    return 0;
-  }
-  if (parsed.outcome == ParsedOptions::Outcome::Usage) {
-    if (!parsed.error.empty()) {
-      std::fprintf(stderr, "%s: %s\n", qn::door::kProgram, qn::kvdoor::Shown(parsed.error).c_str());
-    }
-    std::fprintf(stderr, "%s\n", qn::door::UsageLine().c_str());
-    return qn::door::kUsageCode;
-  }
+  const qn::door::ParsedOptions parsed = qn::door::ParseDoorOptions(args);
+  if (const std::optional<int> code = qn::door::Answered(parsed)) return *code;
   struct sigaction stop {};
   stop.sa_handler = Stop;
   sigemptyset(&stop.sa_mask);
