@@ -223,10 +223,27 @@ if [ "$run_tests" -eq 1 ]; then
   phase "compared with Linux" compare_all
 fi
 
+# Wine's server and the programs of the prefix (services, devices) run on after the
+# programs that started them: their processor time is counted here, before they end.
+wine_cpu=0
+wine_processes_cpu() {
+  local stat tick
+  tick=$(getconf CLK_TCK)
+  for stat in /proc/[0-9]*/environ; do
+    { tr '\0' '\n' <"$stat"; } 2>/dev/null | grep -qxF "WINEPREFIX=$wine_prefix" || continue
+    awk -v tick="$tick" '{ sub(/^.*\) /, ""); print ($12 + $13) / tick }' "${stat%/environ}/stat" 2>/dev/null
+  done | awk '{ s += $1 } END { printf "%.0f", s }'
+}
+[ -z "$wine_prefix" ] || wine_cpu=$(wine_processes_cpu)
+
 echo
 echo "== what this run cost =="
 printf '%s\n' "${costs[@]}"
 children_cpu
+if [ -n "$wine_prefix" ]; then
+  printf '%-24s %6s        %6.0f s CPU\n' "Wine's own processes" "" "$wine_cpu"
+  cpu=$(awk -v a="$cpu" -v b="$wine_cpu" 'BEGIN { print a + b }')
+fi
 printf '%-24s %6.0f s wall %6.0f s CPU\n' "whole run" "$SECONDS" "$cpu"
 status=0
 if [ "$run_tests" -eq 1 ]; then

@@ -21,7 +21,9 @@ say() { echo "windows $(basename "$0" .sh): $*"; }
 # current folder, standard input empty.
 CLOCK="1996-03-01 06:00:00"
 clocked() { env TZ=UTC FAKETIME="$CLOCK" FAKETIME_DONT_FAKE_MONOTONIC=1 LD_PRELOAD="$QN_FAKETIME" "$@" </dev/null; }
-linux() { clocked "$@"; }
+# Each side finds KVDOOR by its name alone (`qnutils hold -- kvdoor ...`), and the change
+# log names it so: the Linux build's folder on PATH, the ZIP's on Wine's (WINEPATH).
+linux() { PATH=$QN_LINUX/kvdoor:$PATH clocked "$@"; }
 windows() {
   local program=$1
   shift
@@ -31,6 +33,8 @@ windows() {
 
 # A Linux path as a Windows program names it: Wine's drive Z: is the root folder.
 winpath() { local p=$1; echo "Z:${p//\//\\}"; }
+export WINEPATH
+WINEPATH=$(winpath "$QN_ZIP_DIR")
 
 # capture SIDE_FOLDER COMMAND...: the command's standard output, standard error and exit
 # code in SIDE_FOLDER/stdout, stderr, exit-code. A Windows program's lines end in CR LF on

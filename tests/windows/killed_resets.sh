@@ -43,7 +43,7 @@ for ((kill = 0; kill < calls; kill++)); do
   named=0
   [[ $checked != *"QNCHANGE.JNL: an unfinished change of "* ]] || named=1
   [ "$named" -eq "$note" ] || fail "$what" "check named an unfinished change: $named, a note was there: $note"
-  windows qnutils.exe -C killed hold -- "$(winpath "$QN_ZIP_DIR/kvdoor.exe")" --version >/dev/null 2>&1 ||
+  windows qnutils.exe -C killed hold -- kvdoor --version >/dev/null 2>&1 ||
     fail "$what" "the next run failed"
   [ ! -e "$game/QNCHANGE.JNL" ] || fail "$what" "the next run left the change note"
   all_old=1 all_new=1

@@ -29,7 +29,8 @@ refused() {
     if [ -n "$(ls -A "$at/elsewhere")" ]; then fail "$name ($side)" "written through the link: $(ls -A "$at/elsewhere")"; fi
     [ -L "$at/game/$folder" ] || fail "$name ($side)" "the link $folder is gone"
     rm "$at/game/$folder"
-    diff -r "$root/demo" "$at/game" >/dev/null || fail "$name ($side)" "the game's files changed"
+    # The change log says what was refused, and the game lock's folder stays: neither is a game file.
+    diff -r -x CHANGES.LOG -x KVDOOR.LCK "$root/demo" "$at/game" >/dev/null || fail "$name ($side)" "the game's files changed"
     say "$name, $side: exit $(cat "$at/result/exit-code"): $(head -n 1 "$at/result/stderr")"
   done
   local linux_code windows_code

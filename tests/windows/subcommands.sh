@@ -44,17 +44,8 @@ step() {
 
 step reset reset --yes -v
 step set set turns_per_day=7 bank_interest=12 -v
-# A command run while the game is held: KVDOOR, from the same folder as the program.
-hold_linux=$QN_LINUX/kvdoor/kvdoor
-for side in linux windows; do
-  out=$root/$side/steps/hold
-  if [ "$side" = linux ]; then
-    (cd "$root/$side" && capture "$out" linux "$QN_LINUX/qnutils/qnutils" -C game hold -- "$hold_linux" --version)
-  else
-    (cd "$root/$side" && capture "$out" windows qnutils.exe -C game hold -- "$(winpath "$QN_ZIP_DIR/kvdoor.exe")" --version)
-  fi
-done
-compare hold "$root/linux/steps/hold" "$root/windows/steps/hold"
+# A command run while the game is held: KVDOOR, found by its name (tests/windows/compare_lib.sh).
+step hold hold -- kvdoor --version
 step settings settings
 step empires-json empires --json
 step bulletin-html bulletin --html
