@@ -1,6 +1,5 @@
 #include "dosfs/temporary.h"
 
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,9 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <random>
 
 #include "dosfs/path_parts.h"
+#include "dosfs/random_number.h"
 
 namespace dosfs {
 
@@ -21,14 +20,6 @@ namespace {
 constexpr std::size_t kDigits = 20;
 constexpr std::string_view kSuffix = ".tmp";
 constexpr time_t kStaleSeconds = 60;
-
-uint64_t RandomNumber() {
-  uint64_t value = 0;
-  if (::getrandom(&value, sizeof value, 0) == static_cast<ssize_t>(sizeof value)) return value;
-  // No getrandom (an old kernel): the C++ library's own source of randomness.
-  std::random_device device;
-  return (uint64_t{device()} << 32) ^ device();
-}
 
 // The name of the file a temporary name stands beside; empty for any other name.
 std::string TargetOf(const std::string& name) {

@@ -116,7 +116,7 @@ bool WriteAtomically(const std::filesystem::path& file, const std::string& text)
   }
   const bool ok = done == text.size() && ::fsync(fd) == 0;
   const int saved = errno;
-  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), file.c_str()) != 0) {
+  if (::close(fd) != 0 || !ok || ::rename(temp.c_str(), file.string().c_str()) != 0) {
     const int err = ok ? errno : (saved != 0 ? saved : ENOSPC);
     ::unlink(temp.c_str());
     errno = err;

@@ -2,24 +2,14 @@
 // timed event, qnutils itself) run with the game lock held, so that no caller gets into
 // the game while it runs. The command inherits the locked descriptor (QN_GAME_LOCK_FD):
 // QNUTILS and KVDOOR runs it starts use that lock instead of waiting for their own.
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
+#include "cli/child_command.h"
 #include "cli/commands.h"
 #include "cli/game_hold.h"
 #include "data/change_log.h"
 
 namespace qn {
-
-namespace {
-
-constexpr int kCannotRun = 127;  // as a shell says a command could not be found or run
-
-}  // namespace
 
 int HoldCommand(Command& c) {
   std::vector<std::string> command = c.args;
@@ -32,23 +22,10 @@ int HoldCommand(Command& c) {
   c.gameLock.PassOn();
   c.out.flush();
   c.err.flush();
-  std::vector<char*> argv;
-  for (std::string& arg : command) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  const pid_t pid = ::fork();
-  if (pid < 0) return c.Fail(std::string("cannot start ") + command.front() + ": " + std::strerror(errno));
-  if (pid == 0) {
-    ::execvp(argv[0], argv.data());
-    const std::string line = "qnutils hold: cannot run " + command.front() + ": " + std::strerror(errno) + "\n";
-    (void)!::write(STDERR_FILENO, line.data(), line.size());
-    ::_exit(kCannotRun);
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return c.Fail(std::string("lost ") + command.front() + ": " + std::strerror(errno));
-  }
+  std::string error;
+  const int code = RunCommand(command, error);
+  if (code < 0) return c.Fail(error);
   // The lock is given back once the command has ended, not before.
-  const int code = WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WIFEXITED(status) ? WEXITSTATUS(status) : kCommandFailed;
   // Who held the game for what: the command's own changes are logged by it, where it is
   // QNUTILS; a script's are not, so its run is.
   std::string ran;

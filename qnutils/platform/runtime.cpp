@@ -147,6 +147,14 @@ constexpr std::string_view kModules[] = {
     /* 0083 */ "config/names_changes.cpp",
     /* 0084 */ "config/names_changes.h",
     /* 0085 */ "platform/environment_number.h",
+    /* 0086 */ "terminal/locale_codeset.cpp",
+    /* 0087 */ "platform/local_now.cpp",
+    /* 0088 */ "platform/local_now_win32.cpp",
+    /* 0089 */ "cli/deferred_signals_win32.cpp",
+    /* 008A */ "cli/child_command.h",
+    /* 008B */ "cli/child_command.cpp",
+    /* 008C */ "cli/child_command_win32.cpp",
+    /* 008D */ "shell/no_console_win32.cpp",
 };
 
 }  // namespace
