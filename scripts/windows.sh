@@ -184,20 +184,22 @@ if [ "$run_tests" -eq 1 ]; then
   # --- the unit tests under Wine ------------------------------------------------------
   run_unit_tests() {
     rm -rf "$build/passed-tests" "$build/test-outcomes"
-    (cd "$build" && QN_TEST_ALL=1 ctest --output-on-failure -j "$jobs") >"$work/ctest.log" 2>&1
+    (cd "$build" && QN_TEST_ALL=1 ctest -V -j "$jobs") >"$work/ctest.log" 2>&1
   }
   say "running the Windows build's unit tests under Wine"
   test_status=0
   phase "unit tests under Wine" run_unit_tests || test_status=$?
   cp "$work/ctest.log" "$build/test-log.txt"
-  grep -E 'tests passed|Test +#|\*\*\*' "$work/ctest.log" || true
+  grep -E 'tests passed|Test +#|^([0-9]+: )?\[  FAILED  \] .* \([0-9]+ ms\)$' "$work/ctest.log" || true
   bash tests/outcomes.sh "$build" || true
   rm -rf "$build/passed-tests"
-  passed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed' "$work/ctest.log" || true)
-  failed=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*(Failed|Timeout|Exception)|Not Run' "$work/ctest.log" || true)
-  skipped=$(grep -cE '^ *[0-9]+/[0-9]+ Test +#[0-9]+: .*\*\*\*Skipped' "$work/ctest.log" || true)
+  # GoogleTest's own counts, each test once (ctest -V starts each line of a test's output
+  # with the test's number).
+  passed=$(grep -cE '^([0-9]+: )?\[       OK \] ' "$work/ctest.log" || true)
+  failed=$(grep -cE '^([0-9]+: )?\[  FAILED  \] .* \([0-9]+ ms\)$' "$work/ctest.log" || true)
+  skipped=$(grep -cE '^([0-9]+: )?\[  SKIPPED \] .* \([0-9]+ ms\)$' "$work/ctest.log" || true)
   [ "$test_status" -eq 0 ] || [ "$failed" -gt 0 ] || failed=1
-  [ "$passed" -gt 0 ] || { say "no unit test ran under Wine"; failed=$((failed + 1)); }
+  [ "$passed" -gt 0 ] || { say "no unit test passed under Wine"; failed=$((failed + 1)); }
 
   # --- the programs of the ZIP against the Linux build -----------------------------------
   mkdir -p "$work/zip"
@@ -247,7 +249,7 @@ fi
 printf '%-24s %6.0f s wall %6.0f s CPU\n' "whole run" "$SECONDS" "$cpu"
 status=0
 if [ "$run_tests" -eq 1 ]; then
-  say "unit tests under Wine: $passed passed, $failed failed, $skipped skipped (ctest's; the tests left out under Wine: tests/windows/CMakeLists.txt)"
+  say "unit tests under Wine: $passed passed, $failed failed, $skipped skipped (the tests left out under Wine, and why: tests/windows/CMakeLists.txt; the whole output: $build/test-log.txt)"
   say "comparisons with the Linux build: $compared_ok of ${#comparisons[@]} identical${compared_failed[*]:+; DIFFERENT: ${compared_failed[*]}}"
   [ "$failed" -eq 0 ] && [ ${#compared_failed[@]} -eq 0 ] || status=1
 fi

@@ -101,8 +101,8 @@ TEST(ModuleNumbers, AnErrorsAddressIsTheFileAndLineThatRaisedIt) {
       {"a file operation: the address is its caller's",
        [] {
          testing_support::TempDir dir;
-         testing_support::WriteBytes(dir / "GAMESET.QN", Bytes(690, 0));
-         testing_support::WriteBytes(dir / "EMPIRES.QN", Bytes(100, 0));  // short: error 100
+         testing_support::WriteBytes(dir / "GAMESET.QN", testing_support::Bytes(690, 0));
+         testing_support::WriteBytes(dir / "EMPIRES.QN", testing_support::Bytes(100, 0));  // short: error 100
          GameState state{DosFiles{dir.path()}};
          HeadlessTerminal term;
          Machine machine{term};

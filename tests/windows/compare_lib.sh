@@ -50,15 +50,18 @@ capture() {
   echo "$status" >"$out/exit-code"
 }
 
-# compare NAME LINUX_FOLDER WINDOWS_FOLDER: every file in both, byte for byte.
+# compare NAME LINUX_FOLDER WINDOWS_FOLDER: every file in both, byte for byte. The first
+# few differences are shown with what differs, the rest by name; with quiet_same=1 only
+# the differences are named.
+quiet_same=0
 compare() {
   if diff -r "$2" "$3" >"$QN_WORK/diff" 2>&1; then
     same=$((same + 1))
-    say "identical: $1"
+    [ "$quiet_same" -eq 1 ] || say "identical: $1"
   else
     different=$((different + 1))
     say "DIFFERENT: $1"
-    head -n 30 "$QN_WORK/diff"
+    [ "$different" -gt 5 ] || head -n 30 "$QN_WORK/diff"
   fi
 }
 

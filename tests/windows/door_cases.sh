@@ -11,6 +11,7 @@ mkdir -p "$kept"
 QN_KEEP_CASES=$kept "$QN_LINUX/tests/kvdoor/kvdoor_tests" --gtest_filter='Kvdoor/*' >"$QN_WORK/door-cases.log" 2>&1 ||
   { cat "$QN_WORK/door-cases.log"; fail "door cases" "the Linux build's cases failed"; }
 cases=0
+quiet_same=1
 for case in "$kept"/*/; do
   case=${case%/}
   name=$(basename "$case")
