@@ -63,6 +63,11 @@ class FolderLock {
 // Unlocked on a file system without flock. A `poll` that throws ends the wait.
 FolderLock::State LockDescriptor(int fd, const LockWait& wait);
 
+// Calls `tryOnce` until it takes the lock (true) or the wait is over, as `wait` says. A
+// false with errno EWOULDBLOCK or EINTR is another holder; any other errno is a file
+// system without locks (Unlocked).
+FolderLock::State WaitForLock(const std::function<bool()>& tryOnce, const LockWait& wait);
+
 // What a writer says when it gives up: which lock, and who can hold it.
 std::string BusyLockMessage(const std::string& folder, std::chrono::milliseconds waited);
 

@@ -40,6 +40,11 @@ inline constexpr const char* kGameLockFolder = "KVDOOR.LCK";
 inline constexpr const char* kGameLockVariable = "QN_GAME_LOCK_FD";
 // The holder's note inside the lock folder.
 inline constexpr const char* kGameHolderNote = "HOLDER";
+// The file inside the lock folder that Windows locks (LockFileEx on its first byte), as it
+// cannot lock a folder: the same name on every system, so a game directory taken from one
+// to the other keeps its layout. Unix locks the folder itself and leaves the file alone.
+// The writers' lock of folder_lock.h is the file's second byte there.
+inline constexpr const char* kGameLockFile = "LOCK";
 
 // Who holds the game: a plain "key=value" text (LF line ends; bytes of names kept as
 // they are, but for control bytes and the backslash, written as \xNN).
@@ -65,6 +70,26 @@ struct GameHolder {
   // A sysop running `tool` now: this account, this process, this moment.
   static GameHolder Sysop(const std::string& tool);
 };
+
+// The holder's note in the open lock folder `folder`: read back (nothing when there is
+// none or it is no note), and written beside its place then renamed into it in one step
+// (a member's link at its name is replaced, never followed).
+std::optional<GameHolder> ReadHolderNote(int folder);
+void WriteHolderNote(int folder, const GameHolder& me);
+
+// The lock folder's path, for messages, and why the entry `st` in its place may not be
+// used, with the fix (empty when it is a folder that may be locked).
+std::string GameLockPath(const GameDir& game);
+std::string UnusableLockFolder(const GameDir& game, const struct stat& st);
+
+// Makes the lock folder when missing and opens it, never through a link and only when
+// UnusableLockFolder finds nothing; an invalid Fd and `problem` (what and the fix) else.
+Fd OpenGameLockFolder(const GameDir& game, std::string& problem);
+// The note of a holder who took the lock a moment ago and may not have written it yet.
+std::optional<GameHolder> AwaitHolderNote(int folder);
+
+// The number QN_GAME_LOCK_FD gives, when it holds one.
+std::optional<int64_t> GameLockVariable();
 
 // Who holds the game of `game` now, as their note says; nothing when no note can be read.
 // Only meaningful while the lock is held by another (a wait's message).
@@ -111,7 +136,8 @@ class GameLock {
   void Release();
 
   State state_ = State::None;
-  int fd_ = -1;
+  int fd_ = -1;        // the lock folder
+  int lockFile_ = -1;  // Windows: kGameLockFile, whose first byte is locked; Unix: unused
   bool passedOn_ = false;
   std::optional<GameHolder> holder_;
   std::string problem_;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -124,6 +126,13 @@ DWORD AttributesOf(HANDLE h) {
   return ::GetFileInformationByHandle(h, &info) ? info.dwFileAttributes : INVALID_FILE_ATTRIBUTES;
 }
 
+// True when the entry at `path` is a reparse point itself. Wine shows a Unix link to a
+// folder as one only in the attributes a path gives, not in a handle's.
+bool IsReparsePoint(const std::wstring& path) {
+  const DWORD a = ::GetFileAttributesW(path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
 // Opens `path` only to look at it or remove it; a reparse point itself when `noFollow`.
 HANDLE OpenToLook(const std::wstring& path, DWORD access, bool noFollow) {
   return ::CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
@@ -216,6 +225,23 @@ std::string qn_narrow(const std::wstring& text) {
 
 namespace {
 
+// The path each descriptor was opened with, for a folder whose final path the system
+// cannot give (Wine cannot for one longer than MAX_PATH). A descriptor number the C
+// run-time gives again gets its new path when it is opened here.
+std::mutex g_openedLock;
+std::map<int, std::wstring> g_opened;
+
+void NoteOpened(int fd, const std::wstring& path) {
+  const std::lock_guard<std::mutex> hold(g_openedLock);
+  g_opened[fd] = path;
+}
+
+std::wstring OpenedPath(int fd) {
+  const std::lock_guard<std::mutex> hold(g_openedLock);
+  const auto found = g_opened.find(fd);
+  return found == g_opened.end() ? std::wstring() : found->second;
+}
+
 std::wstring FolderPathWide(int folder) {
   if (folder == AT_FDCWD) return LongForm(FullPath(L"."));
   const HANDLE h = HandleOf(folder);
@@ -224,7 +250,7 @@ std::wstring FolderPathWide(int folder) {
   for (;;) {
     const DWORD n = ::GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return {};
+    if (n == 0) return OpenedPath(folder);
     if (n < path.size()) {
       path.resize(n);
       return LongForm(path);
@@ -264,6 +290,9 @@ int fstatat(int folder, const char* name, struct qn_stat* st, int flags) {
   const int error = errno;
   ::CloseHandle(h);
   errno = error;
+  if (result == 0 && (flags & AT_SYMLINK_NOFOLLOW) != 0 && !S_ISLNK(st->st_mode) && IsReparsePoint(path)) {
+    st->st_mode = S_IFLNK | 0777;
+  }
   return result;
 }
 
@@ -307,7 +336,8 @@ int openat(int folder, const char* name, int flags, int mode) {
   if (h == INVALID_HANDLE_VALUE) return FailWin32();
   const DWORD a = AttributesOf(h);
   int error = 0;
-  if (a != INVALID_FILE_ATTRIBUTES && (flags & O_NOFOLLOW) != 0 && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  if ((flags & O_NOFOLLOW) != 0 &&
+      ((a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) || IsReparsePoint(path))) {
     error = ELOOP;  // as O_NOFOLLOW fails on a link
   } else if ((flags & O_DIRECTORY) != 0 && (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
     error = ENOTDIR;
@@ -327,6 +357,7 @@ int openat(int folder, const char* name, int flags, int mode) {
     ::CloseHandle(h);
     return Fail(EMFILE);
   }
+  NoteOpened(fd, path);
   return fd;
 }
 
@@ -337,7 +368,7 @@ int unlinkat(int folder, const char* name, int flags) {
   if (h == INVALID_HANDLE_VALUE) return FailWin32();
   const DWORD a = AttributesOf(h);
   const bool folderEntry = a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-                           (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+                           (a & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && !IsReparsePoint(path);
   if (folderEntry != ((flags & AT_REMOVEDIR) != 0)) {
     ::CloseHandle(h);
     return Fail(folderEntry ? EISDIR : ENOTDIR);
@@ -364,17 +395,18 @@ int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
   if (source.empty() || target.empty()) return Fail(EBADF);
   const DWORD old = ::GetFileAttributesW(target.c_str());
   if (old != INVALID_FILE_ATTRIBUTES && (old & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0) {
-    // Replacing a file: ReplaceFileW keeps the old file's attributes, access list and
-    // creation time on the new contents.
+    // Replacing a file: the new contents take the old file's attributes (hidden, system,
+    // archive: the ones a sysop or the DOS game set), whichever way they are put in place.
+    const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    ::SetFileAttributesW(source.c_str(), kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
+    // ReplaceFileW keeps its access list and creation time too.
     if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr,
                        REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
       return 0;
     }
-    // Where it cannot (another file system, an old Windows), the attributes are carried
-    // over by hand and the file renamed over the old one.
-    const DWORD kept = old & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    if (kept != 0) ::SetFileAttributesW(source.c_str(), kept);
+    // Where it cannot (another file system, an old Windows), the file is renamed over
+    // the old one.
   }
   if (!::MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return FailWin32();

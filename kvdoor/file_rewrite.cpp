@@ -16,7 +16,10 @@ int RewriteWholeFile(const std::string& path, std::string_view bytes) {
   // Two runs overwriting one file in place at once would mix their bytes.
   dosfs::LockWait wait;
   wait.limit = kDoorLockWait;
-  const dosfs::FolderLock lock(std::filesystem::path(path).parent_path().string(), wait);
+  // The path is UTF-8 on every system (a plain std::string would be read in Windows's ANSI
+  // code page).
+  const std::filesystem::path file(std::u8string(path.begin(), path.end()));
+  const dosfs::FolderLock lock(file.parent_path().string(), wait);
   if (lock.busy()) return kLockBusy;
   return rewrite.Commit().error;
 }

@@ -187,7 +187,7 @@ int RunCommandLine(const std::vector<std::string>& args, const CommandOutput& ou
         err << "qnutils: -C needs a directory\n";
         return kCommandUsage;
       }
-      c.dir = args[++i];
+      c.dir = Utf8Path(args[++i]);
     } else if (a == "--help" || a == "-h") {
       help = true;
     } else if (a == "-v") {

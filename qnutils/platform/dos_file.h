@@ -48,6 +48,12 @@ class StagedFile;
 // (dosfs::OpenGameDir); every file is then reached from that open folder, so a folder
 // put in its place later is never used. A game directory that cannot be used safely
 // fails every operation with access denied, and the error says why.
+// The path a UTF-8 text names (the program's paths are UTF-8 on every system; a plain
+// std::string would be read in Windows's ANSI code page there).
+inline std::filesystem::path Utf8Path(std::string_view text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
 class DosFiles {
  public:
   explicit DosFiles(std::filesystem::path dir = ".") : dir_(std::move(dir)) {}

@@ -155,6 +155,9 @@ constexpr std::string_view kModules[] = {
     /* 008B */ "cli/child_command.cpp",
     /* 008C */ "cli/child_command_win32.cpp",
     /* 008D */ "shell/no_console_win32.cpp",
+    /* 008E */ "shell/interactive.cpp",
+    /* 008F */ "shell/interactive.h",
+    /* 0090 */ "shell/main_win32.cpp",
 };
 
 }  // namespace
