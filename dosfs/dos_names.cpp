@@ -64,7 +64,7 @@ std::string FindDosName(const std::string& folder, const std::string& name) {
 std::string FindDosName(int folder, const std::string& name) { return FindEntry(folder, name).value_or(name); }
 
 std::optional<std::string> FindDosPath(std::string_view path) {
-  if (path.empty() || StartsWithDriveLetter(path)) return std::nullopt;
+  if (path.empty() || (!kDriveLetters && StartsWithDriveLetter(path))) return std::nullopt;
   std::string unixPath(path);
   std::replace(unixPath.begin(), unixPath.end(), '\\', '/');
   if (Exists(unixPath)) return unixPath;

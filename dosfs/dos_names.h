@@ -30,10 +30,17 @@ std::string FindDosName(const std::string& folder, const std::string& name);
 // The entry of the open folder `folder` that `name` means, or `name` as given.
 std::string FindDosName(int folder, const std::string& name);
 
+// Whether a path may start with a drive letter (C:): on Windows alone.
+#ifdef _WIN32
+inline constexpr bool kDriveLetters = true;
+#else
+inline constexpr bool kDriveLetters = false;
+#endif
+
 // The path on disk of the existing file or folder that `path` names the DOS way: a
 // backslash separates folders like a slash does, and each part is found as FindEntry
 // finds it. Nothing when a part cannot be found, or when the path starts with a drive
-// letter (C:), which has no meaning here.
+// letter (C:) where drive letters have no meaning (Unix).
 std::optional<std::string> FindDosPath(std::string_view path);
 
 }  // namespace dosfs

@@ -5,6 +5,10 @@
 // does not, and readers need none, since every whole-file rewrite puts the new file in
 // place in one step.
 //
+// Windows cannot lock a folder: there the lock is LockFileEx on the second byte of the
+// game lock's file, KVDOOR.LCK\LOCK (game_lock.h), made when missing; without it no lock
+// is taken, as on a Unix file system without flock.
+//
 // Any member of the folder's group can take the lock too, and hold it for ever. So a
 // writer waits for it only so long, and never without a word: it says that it waits,
 // and gives up after its limit, naming the lock.

@@ -21,6 +21,17 @@
 // its number in QN_GAME_LOCK_FD and, once it is checked to be this game's KVDOOR.LCK,
 // uses the lock instead of waiting for it, so `qnutils hold -- qnutils reset --yes`
 // works.
+//
+// Windows cannot lock a folder (game_lock_win32.cpp): the lock there is LockFileEx on the
+// first byte of the file KVDOOR.LCK\LOCK (kGameLockFile), opened from the lock folder,
+// itself opened from the game directory, neither through a reparse point. Windows gives
+// such a lock back when its process ends, killed or not. The note is the same file with
+// the same text. PassOn makes the lock file's handle inheritable and puts the handle's
+// number in QN_GAME_LOCK_FD; a program started with inherited handles (CreateProcess with
+// bInheritHandles, as `qnutils hold` starts one) checks that the handle is this game's
+// lock file and uses the hold. Unlike a flock, the lock belongs to the process that took
+// it, so the started program cannot take it again itself: the handle's being there is
+// what says the hold was handed on.
 #pragma once
 
 #include <cstdint>

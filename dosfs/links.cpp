@@ -27,11 +27,14 @@ Target Resolve(const std::string& path, int at) {
     return std::move(t);
   };
   if (path.empty()) return fail(ENOENT);
-  std::deque<std::string> parts = PathParts(path);
-  const bool absolute = path.front() == '/';
-  Fd cur = OpenFolder(absolute ? AT_FDCWD : at, absolute ? "/" : ".");
+  // "C:/" on Windows starts at that drive's top as "/" does.
+  const bool drive = kDriveLetters && path.size() >= 3 && path[1] == ':' && path[2] == '/';
+  const std::string top = drive ? path.substr(0, 3) : "/";
+  std::deque<std::string> parts = PathParts(drive ? path.substr(2) : path);
+  const bool absolute = drive || path.front() == '/';
+  Fd cur = OpenFolder(absolute ? AT_FDCWD : at, absolute ? top.c_str() : ".");
   if (!cur.valid()) return fail(errno);
-  std::string shown = absolute ? "/" : "";  // the folder `cur`, for messages
+  std::string shown = absolute ? top : "";  // the folder `cur`, for messages
   int hops = 0;
   while (!parts.empty()) {
     const std::string part = std::move(parts.front());

@@ -128,7 +128,10 @@ DWORD AttributesOf(HANDLE h) {
 
 // True when the entry at `path` is a reparse point itself. Wine shows a Unix link to a
 // folder as one only in the attributes a path gives, not in a handle's.
+// A drive's top (which Wine keeps as a link to a Unix folder) is where a path starts, never
+// a link inside it.
 bool IsReparsePoint(const std::wstring& path) {
+  if (path.size() <= 7 && path.rfind(L"\\\\?\\", 0) == 0 && path.size() >= 6 && path[5] == L':') return false;
   const DWORD a = ::GetFileAttributesW(path.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
@@ -336,8 +339,7 @@ int openat(int folder, const char* name, int flags, int mode) {
   if (h == INVALID_HANDLE_VALUE) return FailWin32();
   const DWORD a = AttributesOf(h);
   int error = 0;
-  if ((flags & O_NOFOLLOW) != 0 &&
-      ((a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0) || IsReparsePoint(path))) {
+  if ((flags & O_NOFOLLOW) != 0 && IsReparsePoint(path)) {
     error = ELOOP;  // as O_NOFOLLOW fails on a link
   } else if ((flags & O_DIRECTORY) != 0 && (a == INVALID_FILE_ATTRIBUTES || (a & FILE_ATTRIBUTE_DIRECTORY) == 0)) {
     error = ENOTDIR;

@@ -10,8 +10,12 @@
 //   (GetFinalPathNameByHandleW), as \\?\ paths, so long paths work.
 // - Paths are UTF-8 inside the programs and turned into UTF-16 at every call.
 // - Nothing is ever followed through a reparse point (a symbolic link or a junction):
-//   every open and look says FILE_FLAG_OPEN_REPARSE_POINT, and such an entry shows as a
-//   link (S_IFLNK), which the file library refuses as it refuses another user's link.
+//   an open with O_NOFOLLOW and a look with AT_SYMLINK_NOFOLLOW take the entry itself
+//   (FILE_FLAG_OPEN_REPARSE_POINT), and such an entry shows as a link (S_IFLNK), which
+//   the file library refuses as it refuses another user's link (trust_win32.cpp). Wine
+//   shows a Unix link to a folder as a reparse point only in a path's attributes, so those
+//   are asked too. A drive's top is where a path starts, never a link.
+// - The writers' lock and the game lock are byte-range locks (folder_lock.h, game_lock.h).
 // - Windows has no owner number to compare: st_uid and st_gid are 0 for every entry and
 //   geteuid() is 0, so the owner checks pass, and what this account may open is what
 //   the folder's access list grants. The read-only attribute is the lack of write bits.

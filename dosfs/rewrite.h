@@ -19,6 +19,11 @@
 // the sysop), when the folder may not be written while the file may, and when the file
 // has more than one hard link.
 //
+// On Windows the rename is ReplaceFileW (or MoveFileExW with MOVEFILE_REPLACE_EXISTING and
+// MOVEFILE_WRITE_THROUGH where it cannot), after the new contents were flushed
+// (FlushFileBuffers) and given the old file's hidden, system and archive attributes;
+// DOS's read-only attribute is the lack of write bits (dosfs/posix_win32.h).
+//
 // Refused, as DOS refused opening them for writing: an existing file this process may
 // not write to, one without any write permission bit (DOS's read-only attribute, which
 // bound root too), and anything that is not a regular file.

@@ -7,6 +7,9 @@
 // else can change what it holds. The game directory itself may be writable by its group,
 // which is what sharing it means; the folders above it may not, or another account could
 // put a folder of its own in its place.
+// On Windows (trust_win32.cpp) a file's status has no owner to compare: a reparse point
+// (a symbolic link, a junction) is never followed, and the folders this account can open
+// are used as the access lists allow; see dosfs/posix_win32.h.
 #pragma once
 
 #include <sys/stat.h>

@@ -12,8 +12,8 @@
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.push_back(qn_narrow(argv[i]));
-  // Output to a console is shown as written (colours and all); to a file or a pipe it is
-  // text, as a program's output is on Windows.
+  // Standard output is a console: what is for a person there (a bulletin) is shown in its
+  // character set; a file or a pipe gets the bytes a BBS reads.
   DWORD mode = 0;
   const bool console = ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
   const qn::CommandOutput output{std::cout, std::cerr, console};
