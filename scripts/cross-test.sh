@@ -81,18 +81,9 @@ have "$qemu" || missing+=(qemu-user)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 compgen -G "/usr/lib/*/faketime/libfaketime.so.1" >/dev/null || missing+=(libfaketime)
 have flock || missing+=(util-linux)
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -eq 0 ] && have apt-get; then
-    say "installing ${missing[*]}"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-  else
-    echo "Missing packages: ${missing[*]}" >&2
-    echo "Install them first, for example: sudo apt-get install ${missing[*]}" >&2
-    exit 1
-  fi
-fi
+# shellcheck source=scripts/install_missing.sh
+. scripts/install_missing.sh
+install_missing "cross-test $arch" ${missing[@]+"${missing[@]}"}
 faketime_lib=$(compgen -G "/usr/lib/*/faketime/libfaketime.so.1" | head -n 1)
 
 # --- the builds ---------------------------------------------------------------------

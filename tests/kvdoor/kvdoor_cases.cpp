@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace kvtest {
@@ -23,6 +24,33 @@ void KeepDoor(const std::optional<std::string>& door) {
   std::string name = std::string(test->test_suite_name()) + "." + test->name();
   std::replace(name.begin(), name.end(), '/', '.');
   std::ofstream(std::string(folder) + "/" + name + ".KV", std::ios::binary) << *door;
+}
+
+// scripts/windows.sh runs each case again with the Windows build, under Wine: with
+// QN_KEEP_CASES set to a folder, each case is kept there in a folder of its test's name,
+// with its files as the run found them (in/), its arguments (one a line) and what this
+// build's run gave (stdout, exit-code, DOORFILE.KV where it wrote one).
+std::string KeptCase() {
+  const char* folder = std::getenv("QN_KEEP_CASES");
+  if (folder == nullptr) return "";
+  const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(test->test_suite_name()) + "." + test->name();
+  std::replace(name.begin(), name.end(), '/', '.');
+  return std::string(folder) + "/" + name;
+}
+
+void KeepCaseBefore(const std::string& kept, const TempDir& dir, const std::vector<std::string>& args) {
+  namespace fs = std::filesystem;
+  fs::create_directories(kept);
+  fs::copy(dir.path(), kept + "/in", fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+  std::ofstream list(kept + "/args", std::ios::binary);
+  for (const auto& arg : args) list << arg << "\n";
+}
+
+void KeepCaseAfter(const std::string& kept, const ProcessResult& result, const std::optional<std::string>& door) {
+  std::ofstream(kept + "/stdout", std::ios::binary) << result.out;
+  std::ofstream(kept + "/exit-code", std::ios::binary) << result.exitCode << "\n";
+  if (door) std::ofstream(kept + "/DOORFILE.KV", std::ios::binary) << *door;
 }
 
 }  // namespace
@@ -76,6 +104,8 @@ void ExpectRun(const RunCase& c) {
   }
   std::sort(expectedNames.begin(), expectedNames.end());
 
+  const std::string kept = KeptCase();
+  if (!kept.empty()) KeepCaseBefore(kept, dir, c.args);
   ProcessResult result = RunKvdoor(dir, c.args);
   EXPECT_EQ(result.out, c.out);
   EXPECT_EQ(result.exitCode, c.exitCode);
@@ -85,6 +115,9 @@ void ExpectRun(const RunCase& c) {
     const std::optional<std::string> door = dir.Read("DOORFILE.KV");
     EXPECT_EQ(door, c.door);
     KeepDoor(door);
+    if (!kept.empty()) KeepCaseAfter(kept, result, door);
+  } else if (!kept.empty()) {
+    KeepCaseAfter(kept, result, std::nullopt);
   }
   EXPECT_EQ(dir.Names(), expectedNames);
 }

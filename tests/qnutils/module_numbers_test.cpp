@@ -49,7 +49,7 @@ TEST(ModuleNumbers, EverySourceOfTheProgramHasANumberOfItsOwnAndEveryNumberNames
   std::set<uint16_t> numbers;
   for (const std::string& source : SourcesOfTheProgram()) {
     // As the compiler names it in a build folder beside the sources, and in a clone elsewhere.
-    const uint16_t number = ModuleNumber((kProgramSources / source).string());
+    const uint16_t number = ModuleNumber((kProgramSources / source).generic_string());
     EXPECT_NE(number, kUnknownModule) << source << " is not in the table in qnutils/platform/runtime.cpp";
     EXPECT_EQ(ModuleNumber("../qnutils/" + source), number) << source;
     EXPECT_TRUE(numbers.insert(number).second || number == kUnknownModule) << source << " shares its number";
