@@ -35,15 +35,15 @@ struct Holder {
   Holder() {
     const char* what = std::getenv("QN_TEST_HOLD");
     if (what == nullptr || *what == '\0') return;
-    const std::string spec = what;
-    const std::string dir = spec.substr(spec.find(' ') + 1);
+    const std::string request = what;
+    const std::string dir = request.substr(request.find(' ') + 1);
     dosfs::LockWait once;
     once.limit = std::chrono::milliseconds(0);
     bool held = false;
     dosfs::GameDir game = dosfs::OpenGameDir(dir);
     dosfs::GameLock gameLock;
     dosfs::FolderLock writersLock;
-    if (spec.starts_with("game ")) {
+    if (request.starts_with("game ")) {
       dosfs::GameHolder me = dosfs::GameHolder::Sysop("test holder");
       gameLock = dosfs::GameLock::Take(game, me, once);
       held = gameLock.held();
@@ -78,13 +78,13 @@ class TempDir {
   static inline int count_ = 0;
 };
 
-// This test program started with QN_TEST_HOLD=`spec`, once it holds its lock.
+// This test program started with QN_TEST_HOLD=`request`, once it holds its lock.
 class HoldingProcess {
  public:
-  explicit HoldingProcess(const std::string& spec) {
+  explicit HoldingProcess(const std::string& request) {
     wchar_t self[MAX_PATH + 1];
     ::GetModuleFileNameW(nullptr, self, MAX_PATH + 1);
-    ::SetEnvironmentVariableW(L"QN_TEST_HOLD", qn_widen(spec).c_str());
+    ::SetEnvironmentVariableW(L"QN_TEST_HOLD", qn_widen(request).c_str());
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     ::CreatePipe(&readEnd, &writeEnd, &inherit, 0);
