@@ -16,7 +16,7 @@ namespace {
 
 using N = NamesRecord;
 
-enum Choice : int16_t { kEditStrings = 8, kSaveAndQuit = 9, kAbort = 10 };
+enum SettingsChoice : int16_t { kEditStrings = 8, kSaveAndQuit = 9, kSettingsAbort = 10 };
 
 void WriteSummary(Console& con, const NamesRecord& names) {
   const auto line = [&](std::string_view label, long value) {
@@ -45,7 +45,7 @@ int16_t ShowSettingsMenu(App& app) {
   for (std::size_t i = 0; i < kSettings.size(); ++i) items[i] = kSettings[i].item;
   items[kEditStrings - 1] = "Edit Strings";
   items[kSaveAndQuit - 1] = "Save & Quit";
-  items[kAbort - 1] = "ABORT!";
+  items[kSettingsAbort - 1] = "ABORT!";
   return ShowMenu(app.kit, app.list, items, kSettingsMenu);
 }
 
@@ -80,7 +80,7 @@ void RunSettingsEditor(App& app, bool& resetFlag) {
     }
     edit.Done();
 
-    if (choice == kSaveAndQuit || choice == kAbort) return;
+    if (choice == kSaveAndQuit || choice == kSettingsAbort) return;
   }
 }
 
