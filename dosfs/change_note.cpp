@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view kFirstLine = "QNUTILS change 1";
 constexpr std::string_view kLastLine = "end";
-constexpr std::size_t kLongestNote = 64 * 1024;
+constexpr std::size_t kLongestChangeNote = 64 * 1024;
 
 // A bare entry of the game directory: no folder, nothing a line or a space could split.
 bool BareName(std::string_view name) {
@@ -189,7 +189,7 @@ UnfinishedChange FindUnfinishedChange(const GameDir& game) {
                      "): it is not a note this program wrote; look at the game files (qnutils check), then remove it";
     return change;
   }
-  std::string text(kLongestNote, '\0');
+  std::string text(kLongestChangeNote, '\0');
   text.resize(ReadAt(fd, reinterpret_cast<uint8_t*>(text.data()), text.size(), 0));
   ::close(fd);
   change.note = ChangeNote::FromText(text);

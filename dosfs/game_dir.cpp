@@ -17,7 +17,7 @@ namespace dosfs {
 
 namespace {
 
-constexpr int kMaxHops = 40;
+constexpr int kMaxLinkHops = 40;
 
 std::string Mode(mode_t mode) {
   char text[8];
@@ -76,7 +76,7 @@ std::string PathFault(const std::string& path, uid_t also, bool checkLast, const
       const std::string link = Join(shown, part);
       at = link;
       if (!MayFollow(entry)) return link + " is a link of " + UserName(entry.st_uid) + ", who is neither root nor you";
-      if (++hops > kMaxHops) return link + " leads through too many links";
+      if (++hops > kMaxLinkHops) return link + " leads through too many links";
       const std::string target = ReadLinkAt(cur.get(), part);
       if (target.empty()) return link + " cannot be read";
       std::deque<std::string> more = PathParts(target);

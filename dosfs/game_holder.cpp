@@ -25,7 +25,7 @@ namespace dosfs {
 
 namespace {
 
-constexpr std::size_t kLongestNote = 4096;
+constexpr std::size_t kLongestLockNote = 4096;
 
 // A value as the note keeps it: one line, whatever bytes the name holds.
 std::string Escaped(const std::string& value) {
@@ -112,7 +112,7 @@ std::string UnusableLockFolder(const GameDir& game, const struct stat& st) {
 std::optional<GameHolder> ReadHolderNote(int folder) {
   const int fd = OpenRegular(kGameHolderNote, O_RDONLY, 0, folder);
   if (fd < 0) return std::nullopt;
-  std::string text(kLongestNote, '\0');
+  std::string text(kLongestLockNote, '\0');
   text.resize(ReadAt(fd, reinterpret_cast<uint8_t*>(text.data()), text.size(), 0));
   ::close(fd);
   return GameHolder::FromNote(text);

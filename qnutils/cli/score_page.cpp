@@ -50,11 +50,11 @@ footer { max-width: 56rem; margin: 0.5rem auto 0; color: #AAAAAA; font-size: 0.8
 }
 )";
 
-struct Column {
+struct PageColumn {
   std::string_view heading;
   std::string_view cellClass;
 };
-constexpr std::array<Column, 6> kColumns = {{
+constexpr std::array<PageColumn, 6> kColumns = {{
     {"Rank", "rank number"},
     {"Empire", "empire name"},
     {"Ruler", "ruler name"},
@@ -87,7 +87,7 @@ std::string Row(const Standing& s) {
 
 std::string Table(const std::vector<Standing>& standings) {
   std::string t = "<table>\n<thead><tr>";
-  for (const Column& c : kColumns) t += "<th scope=\"col\">" + std::string(c.heading) + "</th>";
+  for (const PageColumn& c : kColumns) t += "<th scope=\"col\">" + std::string(c.heading) + "</th>";
   t += "</tr></thead>\n<tbody>\n";
   for (const Standing& s : standings) t += Row(s);
   return t + "</tbody>\n</table>\n";
@@ -103,17 +103,17 @@ std::string Px(double v) {
 // One bar per empire in ranked order, each under a line with its rank, name and score.
 // Bars start at zero, so a negative score reaches left of the axis.
 std::string Chart(const std::vector<Standing>& standings) {
-  constexpr int kWidth = 640, kMargin = 8, kRowHeight = 34;
+  constexpr int kChartWidth = 640, kMargin = 8, kRowHeight = 34;
   int64_t low = 0, high = 0;
   for (const Standing& s : standings) {
     low = std::min<int64_t>(low, s.empire->Get(EmpireRecord::kScore));
     high = std::max<int64_t>(high, s.empire->Get(EmpireRecord::kScore));
   }
   const double span = high > low ? static_cast<double>(high - low) : 1.0;
-  const auto x = [&](int64_t v) { return kMargin + static_cast<double>(v - low) * (kWidth - 2 * kMargin) / span; };
+  const auto x = [&](int64_t v) { return kMargin + static_cast<double>(v - low) * (kChartWidth - 2 * kMargin) / span; };
   const std::string height = std::to_string(kRowHeight * static_cast<int>(standings.size()) + 4);
 
-  std::string svg = "<svg viewBox=\"0 0 " + std::to_string(kWidth) + " " + height +
+  std::string svg = "<svg viewBox=\"0 0 " + std::to_string(kChartWidth) + " " + height +
                     "\" role=\"img\" aria-label=\"Scores\">\n";
   int y = 0;
   for (const Standing& s : standings) {
@@ -122,7 +122,7 @@ std::string Chart(const std::vector<Standing>& standings) {
     const std::string textY = std::to_string(y + 15);
     svg += "<g><text x=\"" + std::to_string(kMargin) + "\" y=\"" + textY + "\">" + std::to_string(s.rank) + ". " +
            NameText(*s.empire, EmpireRecord::kEmpireName) + "</text><text class=\"score\" x=\"" +
-           std::to_string(kWidth - kMargin) + "\" y=\"" + textY + "\" text-anchor=\"end\">" + std::to_string(score) +
+           std::to_string(kChartWidth - kMargin) + "\" y=\"" + textY + "\" text-anchor=\"end\">" + std::to_string(score) +
            "</text><rect class=\"" + (score < 0 ? "bar below" : "bar") + "\" x=\"" + Px(from) + "\" y=\"" +
            std::to_string(y + 20) + "\" width=\"" + Px(std::max(to - from, 1.0)) + "\" height=\"10\"/></g>\n";
     y += kRowHeight;

@@ -14,13 +14,13 @@ namespace qn {
 
 namespace {
 
-enum Choice : int16_t { kQuitAndSave = 17, kAbort = 18 };
+enum NamesChoice : int16_t { kQuitAndSave = 17, kNamesAbort = 18 };
 
 int16_t ShowNamesMenu(App& app) {
   std::array<std::string_view, kNames.size() + 2> items{};
   for (std::size_t i = 0; i < kNames.size(); ++i) items[i] = kNames[i].item;
   items[kQuitAndSave - 1] = "Quit & Save";
-  items[kAbort - 1] = "ABORT!";
+  items[kNamesAbort - 1] = "ABORT!";
   return ShowMenu(app.kit, app.list, items, kNamesMenu);
 }
 
@@ -70,7 +70,7 @@ void RunNamesEditor(App& app) {
     }
     prompt.Done();
 
-    if (choice == kQuitAndSave || choice == kAbort) break;
+    if (choice == kQuitAndSave || choice == kNamesAbort) break;
   }
 
   if (save) {

@@ -14,9 +14,9 @@ namespace qn {
 
 namespace {
 
-using N = NamesRecord;
+using NamesFields = NamesRecord;
 
-enum Choice : int16_t { kEditStrings = 8, kSaveAndQuit = 9, kAbort = 10 };
+enum SettingsChoice : int16_t { kEditStrings = 8, kSaveAndQuit = 9, kSettingsAbort = 10 };
 
 void WriteSummary(Console& con, const NamesRecord& names) {
   const auto line = [&](std::string_view label, long value) {
@@ -29,15 +29,15 @@ void WriteSummary(Console& con, const NamesRecord& names) {
     con.WriteGlyphs(value);
     con.WriteLn();
   };
-  line("Turns Per Day     : ", names.Get(N::kTurnsPerDay));
-  line("Protection Turns  : ", names.Get(N::kProtectionTurns));
-  line("Market Land       : ", names.Get(N::kMarketLand));
-  line("Land Creation     : ", names.Get(N::kLandCreation));
-  text("Food Market Name  : ", names.Get(N::kFoodMarketName));
-  text("Bank Name         : ", names.Get(N::kBankName));
-  line("Bank Interest     : ", names.Get(N::kBankInterest));
-  line("Attacks per Day   : ", names.Get(N::kAttacksPerDay));
-  line("Coverts per Day   : ", names.Get(N::kCovertsPerDay));
+  line("Turns Per Day     : ", names.Get(NamesFields::kTurnsPerDay));
+  line("Protection Turns  : ", names.Get(NamesFields::kProtectionTurns));
+  line("Market Land       : ", names.Get(NamesFields::kMarketLand));
+  line("Land Creation     : ", names.Get(NamesFields::kLandCreation));
+  text("Food Market Name  : ", names.Get(NamesFields::kFoodMarketName));
+  text("Bank Name         : ", names.Get(NamesFields::kBankName));
+  line("Bank Interest     : ", names.Get(NamesFields::kBankInterest));
+  line("Attacks per Day   : ", names.Get(NamesFields::kAttacksPerDay));
+  line("Coverts per Day   : ", names.Get(NamesFields::kCovertsPerDay));
 }
 
 int16_t ShowSettingsMenu(App& app) {
@@ -45,7 +45,7 @@ int16_t ShowSettingsMenu(App& app) {
   for (std::size_t i = 0; i < kSettings.size(); ++i) items[i] = kSettings[i].item;
   items[kEditStrings - 1] = "Edit Strings";
   items[kSaveAndQuit - 1] = "Save & Quit";
-  items[kAbort - 1] = "ABORT!";
+  items[kSettingsAbort - 1] = "ABORT!";
   return ShowMenu(app.kit, app.list, items, kSettingsMenu);
 }
 
@@ -80,7 +80,7 @@ void RunSettingsEditor(App& app, bool& resetFlag) {
     }
     edit.Done();
 
-    if (choice == kSaveAndQuit || choice == kAbort) return;
+    if (choice == kSaveAndQuit || choice == kSettingsAbort) return;
   }
 }
 

@@ -8,7 +8,7 @@ namespace qn {
 
 namespace {
 
-const std::string kCsi = "\x1b[";
+const std::string kControlIntro = "\x1b[";
 
 // The names a terminal's entries take: the bare name, or the name with a colour count.
 bool OfFamily(std::string_view term, std::string_view name) {
@@ -86,20 +86,20 @@ std::string EnterScreen(const TerminalProfile& profile, std::string_view title) 
   if (profile.charset != Charset::Cp437) out += kEnterScreen;
   // Saved first, so the end gives back what the host had, not what SyncTERM starts with.
   if (profile.synctermModes) {
-    const std::string modes = kCsi + '?' + std::string(kSynctermModes);
+    const std::string modes = kControlIntro + '?' + std::string(kSynctermModes);
     out += modes + 's' + modes + 'h';
   }
   if (profile.title && !title.empty()) {
     // The old title is pushed on the terminal's title stack, to be popped at the end.
-    out += kCsi + "22;0t\x1b]2;" + TitleText(title, profile.charset) + '\a';
+    out += kControlIntro + "22;0t\x1b]2;" + TitleText(title, profile.charset) + '\a';
   }
   return out;
 }
 
 std::string LeaveScreen(const TerminalProfile& profile, bool titleSet) {
   std::string out;
-  if (profile.title && titleSet) out += kCsi + "23;0t";
-  if (profile.synctermModes) out += kCsi + '?' + std::string(kSynctermModes) + 'u';
+  if (profile.title && titleSet) out += kControlIntro + "23;0t";
+  if (profile.synctermModes) out += kControlIntro + '?' + std::string(kSynctermModes) + 'u';
   switch (profile.charset) {
     case Charset::Cp437: return out + std::string(kLeaveBbsScreen);
     case Charset::Ascii: out += kLeaveLineDrawing; break;
@@ -109,7 +109,7 @@ std::string LeaveScreen(const TerminalProfile& profile, bool titleSet) {
 }
 
 std::string ResizeRequest(int cols, int rows) {
-  return kCsi + "8;" + std::to_string(rows) + ';' + std::to_string(cols) + 't';
+  return kControlIntro + "8;" + std::to_string(rows) + ';' + std::to_string(cols) + 't';
 }
 
 std::string TitleText(std::string_view path, Charset charset) {
