@@ -223,6 +223,26 @@ if [ "$run_tests" -eq 1 ]; then
   }
   say "comparing the programs of the ZIP under Wine with the Linux build"
   phase "compared with Linux" compare_all
+
+  # --- the screens and the door, in the run's prefix ---------------------------------
+  # The screens in tmux beside the Linux build's, step by step, characters and colours
+  # read from the console's own buffer; then two door programs at once.
+  interactive=(screens door_twice)
+  interactive_ok=0
+  interactive_failed=()
+  run_interactive() {
+    local name status
+    for name in "${interactive[@]}"; do
+      status=0
+      case $name in
+        screens) bash tests/windows/console/e2e.sh "$QN_ZIP_DIR" "$src/build" || status=$? ;;
+        door_twice) bash tests/windows/door_twice.sh "$QN_ZIP_DIR" || status=$? ;;
+      esac
+      if [ "$status" -eq 0 ]; then interactive_ok=$((interactive_ok + 1)); else interactive_failed+=("$name"); fi
+    done
+  }
+  say "the screens and the door under Wine"
+  phase "screens and door" run_interactive
 fi
 
 # Wine's server and the programs of the prefix (services, devices) run on after the
@@ -251,7 +271,8 @@ status=0
 if [ "$run_tests" -eq 1 ]; then
   say "unit tests under Wine: $passed passed, $failed failed, $skipped skipped (the tests left out under Wine, and why: tests/windows/CMakeLists.txt; the whole output: $build/test-log.txt)"
   say "comparisons with the Linux build: $compared_ok of ${#comparisons[@]} identical${compared_failed[*]:+; DIFFERENT: ${compared_failed[*]}}"
-  [ "$failed" -eq 0 ] && [ ${#compared_failed[@]} -eq 0 ] || status=1
+  say "screens and door under Wine: $interactive_ok of ${#interactive[@]} passed${interactive_failed[*]:+; FAILED: ${interactive_failed[*]}}"
+  [ "$failed" -eq 0 ] && [ ${#compared_failed[@]} -eq 0 ] && [ ${#interactive_failed[@]} -eq 0 ] || status=1
 fi
 [ "$status" -eq 0 ] || { say "FAILED"; exit 1; }
 echo "$zip"

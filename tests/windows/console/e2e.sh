@@ -41,11 +41,19 @@ LINUX_EXE=$(find "$BUILD_LINUX" -path '*/qnutils/qnutils' -type f -perm -u+x -pr
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/qn-console-e2e.XXXXXX")
 LINUX_SOCKET="qn-e2e-linux-$$-${WORK##*.}"
 WINE_SOCKET="qn-e2e-wine-$$-${WORK##*.}"
-export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Under scripts/windows.sh --test the run's prefix and server are used (QN_WINE and
+# WINEPREFIX set); alone, the script makes a prefix of its own and ends its server.
+OWN_PREFIX=1
+if [ -n "${QN_WINE:-}" ] && [ -n "${WINEPREFIX:-}" ]; then
+  OWN_PREFIX=0
+else
+  export WINEPREFIX="$WORK/prefix"
+fi
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 cleanup() {
   tmux -L "$LINUX_SOCKET" kill-server 2>/dev/null
   tmux -L "$WINE_SOCKET" kill-server 2>/dev/null
-  [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+  [ "$OWN_PREFIX" -eq 1 ] && [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -65,8 +73,10 @@ fail() { echo "FAIL: $*"; FAILED=1; }
 mkdir -p "$WORK/game" && "$LINUX_EXE" -C "$WORK/game" reset --yes || missing "the Linux build cannot make a game"
 cp -a "$WORK/game" "$WORK/linux-game" && cp -a "$WORK/game" "$WORK/wine-game"
 
-wineboot -i >/dev/null 2>&1
-wineserver -p
+if [ "$OWN_PREFIX" -eq 1 ]; then
+  wineboot -i >/dev/null 2>&1
+  wineserver -p
+fi
 
 ENV="env -u LC_ALL -u LC_CTYPE -u QNUTILS_CHARSET TERM=xterm LANG=C.UTF-8 ESCDELAY=25"
 start() {  # socket folder command...
