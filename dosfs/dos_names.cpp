@@ -49,11 +49,19 @@ std::optional<std::string> FindEntry(const std::string& folder, const std::strin
 
 std::optional<std::string> FindEntry(int folder, const std::string& name) {
   struct stat st {};
-  if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return name;
+  const bool there = ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+  // A case-blind folder finds EMPIRES.QN for empires.qn too: the name the entry has is
+  // looked up all the same, or a rewrite would rename the file to the case asked for.
+  if (there && !kCaseBlindFolders) return name;
   std::optional<std::string> found;
   ForEachEntry(folder, [&](const std::string& candidate) {
-    if (SameDosName(candidate, name) && (!found || candidate < *found)) found = candidate;
+    if (candidate == name) {
+      found = candidate;
+    } else if (SameDosName(candidate, name) && (!found || (*found != name && candidate < *found))) {
+      found = candidate;
+    }
   });
+  if (!found && there) return name;
   return found;
 }
 

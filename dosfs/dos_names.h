@@ -30,11 +30,14 @@ std::string FindDosName(const std::string& folder, const std::string& name);
 // The entry of the open folder `folder` that `name` means, or `name` as given.
 std::string FindDosName(int folder, const std::string& name);
 
-// Whether a path may start with a drive letter (C:): on Windows alone.
+// Whether a path may start with a drive letter (C:), and whether a folder finds a name
+// in any letter case: on Windows alone.
 #ifdef _WIN32
 inline constexpr bool kDriveLetters = true;
+inline constexpr bool kCaseBlindFolders = true;
 #else
 inline constexpr bool kDriveLetters = false;
+inline constexpr bool kCaseBlindFolders = false;
 #endif
 
 // The path on disk of the existing file or folder that `path` names the DOS way: a

@@ -22,6 +22,16 @@
 
 namespace dosfs {
 
+// The entry of a game directory that the writers' lock leaves there: none on Unix (the
+// lock is on the folder itself); on Windows the lock folder holding the locked file,
+// which stays, since taking it away could not be done without letting a writer that
+// opened it in the meantime go on unlocked.
+#ifdef _WIN32
+inline constexpr const char* kWritersLockEntry = "KVDOOR.LCK";
+#else
+inline constexpr const char* kWritersLockEntry = "";
+#endif
+
 struct LockWait {
   std::chrono::milliseconds limit{10000};
   // Called once when the lock has been held by another for `announceAfter`: runs at the

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "data_test_support.h"
+#include "dosfs/folder_lock.h"
 #include "platform/dos_file.h"
 #include "platform/text_file.h"
 
@@ -152,8 +153,11 @@ struct ReplaceFileTest : DosFileTest {
     WriteBytes(dir / "G.QN", oldContent);
     std::filesystem::permissions(dir / "G.QN", std::filesystem::perms(0640));
   }
+  // G.QN alone, and the writers' lock's own entry where the system needs one.
   bool NoLeftovers() const {
-    return std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()) == 1;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename() != "G.QN" && e.path().filename() != dosfs::kWritersLockEntry) return false;
+    return true;
   }
 };
 

@@ -6,6 +6,7 @@
 #include "data/game_state.h"
 #include "game_files.h"
 #include "dosfs/dos_names.h"
+#include "dosfs/folder_lock.h"
 #include "program_test_support.h"
 
 namespace qn {
@@ -14,9 +15,11 @@ namespace {
 using namespace testing_support;
 namespace ex = expected;
 
-std::vector<std::string> Names(const std::filesystem::path& dir) {
+// The entries of `dir` by name, but for `leftOut`.
+std::vector<std::string> Names(const std::filesystem::path& dir, const std::string& leftOut = "") {
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.path().filename() != leftOut) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -83,7 +86,8 @@ TEST(DosNames, GameDataAndTheErrorLogAreFoundInAnyCase) {
   } catch (const ProgramHalt&) {
   }
   EXPECT_EQ(state.settings.Get(SettingsRecord::kCurrentMarketLand), 5);
-  EXPECT_EQ(Names(dir.path()), (std::vector<std::string>{"Errors.Log", "gameset.qn"}));
+  // Nothing new but the writers' lock's entry where the system needs one.
+  EXPECT_EQ(Names(dir.path(), dosfs::kWritersLockEntry), (std::vector<std::string>{"Errors.Log", "gameset.qn"}));
   const Bytes log = ReadBytes(dir / "Errors.Log");
   EXPECT_EQ(std::string(log.begin(), log.end()), "old\r\nEMPIRES.QN missing!!  *FATAL ERROR*  Run QNUTILS and Reset\r\n");
 }
