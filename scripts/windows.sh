@@ -66,6 +66,9 @@ if [ "$run_tests" -eq 1 ]; then
   have g++ || missing+=(g++)
   [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
   compgen -G "/usr/lib/*/faketime/libfaketime.so.1" >/dev/null || missing+=(libfaketime)
+  # The screens are driven in tmux and compared by a small Python script.
+  have tmux || missing+=(tmux)
+  have python3 || missing+=(python3)
 fi
 # shellcheck source=scripts/install_missing.sh
 . scripts/install_missing.sh
