@@ -438,15 +438,23 @@ int faccessat(int folder, const char* name, int mode, int) {
   return 0;
 }
 
+// Where a positioned read or write starts, and how much of it one call takes (a DWORD's
+// worth at most: the caller loops, as it does for a short count on Unix).
+static OVERLAPPED OverlappedAt(int64_t offset) {
+  OVERLAPPED at{};
+  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
+  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  return at;
+}
+static DWORD OneCallChunk(size_t size) { return size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size); }
+
 ssize_t pread(int fd, void* buffer, size_t size, int64_t offset) {
   const HANDLE h = HandleOf(fd);
   if (h == INVALID_HANDLE_VALUE) return Fail(EBADF);
   const KeepPosition keep(h);
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
-  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  OVERLAPPED at = OverlappedAt(offset);
   DWORD done = 0;
-  const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  const DWORD chunk = OneCallChunk(size);
   if (!::ReadFile(h, buffer, chunk, &done, &at)) {
     if (::GetLastError() == ERROR_HANDLE_EOF) return 0;
     return FailWin32();
@@ -458,11 +466,9 @@ ssize_t pwrite(int fd, const void* buffer, size_t size, int64_t offset) {
   const HANDLE h = HandleOf(fd);
   if (h == INVALID_HANDLE_VALUE) return Fail(EBADF);
   const KeepPosition keep(h);
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset));
-  at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+  OVERLAPPED at = OverlappedAt(offset);
   DWORD done = 0;
-  const DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  const DWORD chunk = OneCallChunk(size);
   if (!::WriteFile(h, buffer, chunk, &done, &at)) return FailWin32();
   return static_cast<ssize_t>(done);
 }
